@@ -1,0 +1,10 @@
+#include "core/live_counts.h"
+
+namespace vh {
+
+LiveCounts& Live() {
+  static LiveCounts counts;
+  return counts;
+}
+
+}  // namespace vh

@@ -1,0 +1,137 @@
+#include "imageio/image_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "imageio/codecs.h"
+
+namespace vh::img {
+
+namespace {
+
+enum class Format { Png, Exr, Unknown };
+
+Format FormatOf(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  for (char& c : ext) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (ext == ".png") {
+    return Format::Png;
+  }
+  if (ext == ".exr") {
+    return Format::Exr;
+  }
+  return Format::Unknown;
+}
+
+std::string CheckImage(const ImageBuffer& image) {
+  if (image.width <= 0 || image.height <= 0) {
+    return "the image is empty (" + std::to_string(image.width) + "x" +
+           std::to_string(image.height) + ")";
+  }
+  if (image.channels != 3 && image.channels != 4) {
+    return "3 or 4 channels expected, got " + std::to_string(image.channels);
+  }
+  const std::size_t expected = static_cast<std::size_t>(image.width) *
+                               static_cast<std::size_t>(image.height) *
+                               static_cast<std::size_t>(image.channels);
+  if (image.sampleCount() != expected) {
+    return "the buffer holds " + std::to_string(image.sampleCount()) + " samples, " +
+           std::to_string(image.width) + "x" + std::to_string(image.height) + "x" +
+           std::to_string(image.channels) + " needs " + std::to_string(expected);
+  }
+  return {};
+}
+
+// Reserves a fresh name beside the target; O_EXCL keeps two writers (or a
+// stale leftover) from sharing one, and mode 0666 lets the umask decide the
+// final permissions as for any new file.
+std::string ReserveTemporary(const std::filesystem::path& target, std::string& reason) {
+  static std::atomic<unsigned> counter{0};
+  const std::filesystem::path folder = target.parent_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) +
+                             "." + std::to_string(counter++) + ".tmp";
+    const std::string candidate = (folder / name).string();
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return candidate;
+    }
+    if (errno != EEXIST) {
+      reason = std::strerror(errno);
+      return {};
+    }
+  }
+  reason = "no free temporary file name";
+  return {};
+}
+
+}  // namespace
+
+std::string WriteImage(const std::filesystem::path& path, const ImageBuffer& image,
+                       const WriteOptions& options) {
+  const auto fail = [&path](const std::string& reason) {
+    return "cannot write '" + path.string() + "': " + reason;
+  };
+  const Format format = FormatOf(path);
+  if (format == Format::Unknown) {
+    return fail("unknown image format '" + path.extension().string() + "' (use .png or .exr)");
+  }
+  if (std::string reason = CheckImage(image); !reason.empty()) {
+    return fail(reason);
+  }
+  if (format == Format::Png && options.pngBitsPerChannel != 8 && options.pngBitsPerChannel != 16) {
+    return fail("PNG bits per channel must be 8 or 16, not " +
+                std::to_string(options.pngBitsPerChannel));
+  }
+  std::string reason;
+  const std::string temporary = ReserveTemporary(path, reason);
+  if (temporary.empty()) {
+    return fail(reason);
+  }
+  reason = format == Format::Png ? detail::WritePng(temporary, image, options.pngBitsPerChannel)
+                                 : detail::WriteExr(temporary, image);
+  if (reason.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    reason = std::strerror(errno);
+  }
+  if (!reason.empty()) {
+    std::remove(temporary.c_str());
+    // The temporary is an inner detail; the user knows the target's name.
+    for (std::size_t at = reason.find(temporary); at != std::string::npos;
+         at = reason.find(temporary, at)) {
+      reason.replace(at, temporary.size(), path.string());
+    }
+    return fail(reason);
+  }
+  return {};
+}
+
+std::optional<ImageBuffer> ReadImage(const std::filesystem::path& path, std::string& error) {
+  std::string reason;
+  std::optional<ImageBuffer> image;
+  switch (FormatOf(path)) {
+    case Format::Png:
+      image = detail::ReadPng(path.string(), reason);
+      break;
+    case Format::Exr:
+      image = detail::ReadExr(path.string(), reason);
+      break;
+    case Format::Unknown:
+      reason = "unknown image format '" + path.extension().string() + "' (use .png or .exr)";
+      break;
+  }
+  if (!image) {
+    error = "cannot read '" + path.string() + "': " + reason;
+  }
+  return image;
+}
+
+}  // namespace vh::img

@@ -1,0 +1,37 @@
+// Writing and reading PNG and OpenEXR images. The format follows the file
+// name's extension (.png or .exr, in any letter case).
+//
+// PNG: 8 or 16 bits per channel; samples are clamped to [0, 1] and rounded,
+// NaN becomes 0. OpenEXR: 32-bit float, unclamped, so negative, over-range
+// and non-finite samples survive.
+//
+// A write never leaves a partial file: the image goes to a temporary file in
+// the target's folder, which is then renamed over the target. On failure the
+// temporary is removed and an existing target stays untouched.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "imageio/image_buffer.h"
+
+namespace vh::img {
+
+struct WriteOptions {
+  int pngBitsPerChannel = 8;  // 8 or 16; ignored for OpenEXR
+};
+
+// Returns an empty string on success, otherwise one line:
+// "cannot write '<path>': <reason>".
+std::string WriteImage(const std::filesystem::path& path, const ImageBuffer& image,
+                       const WriteOptions& options = {});
+
+// Reads a PNG (as doubles in [0, 1], k / 255 or k / 65535) or an OpenEXR file
+// (as floats). Grey and palette PNGs are expanded to RGB; an OpenEXR file
+// gives RGBA when it has an A channel, RGB otherwise (missing colour channels
+// read as 0). On failure: nothing, and error holds
+// "cannot read '<path>': <reason>".
+std::optional<ImageBuffer> ReadImage(const std::filesystem::path& path, std::string& error);
+
+}  // namespace vh::img

@@ -1,0 +1,162 @@
+#include "render/render_job.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <thread>
+
+namespace vh::render {
+
+VhChannelData MakeChannelData(double u, double v, double w, std::int32_t channel) {
+  VhChannelData cd{};
+  cd.p = VhVector{u, v, w};
+  cd.n = VhVector{0.0, 0.0, 1.0};
+  cd.texflag = (channel << VH_TEXFLAG_CHANNEL_SHIFT) & VH_TEXFLAG_CHANNEL_MASK;
+  cd.scale = 1.0;
+  return cd;
+}
+
+namespace {
+
+struct TileGrid {
+  int columns = 0;
+  int rows = 0;
+  int size = 0;
+  int count() const { return columns * rows; }
+};
+
+// Samples one tile. The record is the worker's own and is reset for every
+// sample, because a shader may write into it.
+void RenderTile(const VhShaderOps& shaders, const RenderJob& job, const TileGrid& grid, int tile,
+                Image& image) {
+  const int x0 = (tile % grid.columns) * grid.size;
+  const int y0 = (tile / grid.columns) * grid.size;
+  const int x1 = std::min(x0 + grid.size, job.width);
+  const int y1 = std::min(y0 + grid.size, job.height);
+  const double w = static_cast<double>(job.width);
+  const double h = static_cast<double>(job.height);
+  for (int j = y0; j < y1; ++j) {
+    const double v = (static_cast<double>(j) + 0.5) / h;
+    double* row = image.pixels.data() + static_cast<std::size_t>(j) *
+                                            static_cast<std::size_t>(job.width) *
+                                            static_cast<std::size_t>(image.channels);
+    for (int i = x0; i < x1; ++i) {
+      const double u = (static_cast<double>(i) + 0.5) / w;
+      double* px = row + static_cast<std::size_t>(i) * static_cast<std::size_t>(image.channels);
+      VhChannelData cd = MakeChannelData(u, v, 0.0, job.colour.channel);
+      VhVector c{0.0, 0.0, 0.0};
+      shaders.sample(job.colour.shader, &cd, &c);
+      px[0] = c.x;
+      px[1] = c.y;
+      px[2] = c.z;
+      if (job.hasAlpha) {
+        VhChannelData ca = MakeChannelData(u, v, 0.0, job.alpha.channel);
+        VhVector a{0.0, 0.0, 0.0};
+        shaders.sample(job.alpha.shader, &ca, &a);
+        px[3] = ((a.x + a.y) + a.z) / 3.0;
+      }
+    }
+  }
+}
+
+void Prepare(const VhShaderOps& shaders, const RenderJob& job, int threads) {
+  VhInitRenderStruct irs{};
+  irs.size = sizeof(irs);
+  irs.version = VH_ABI_VERSION;
+  irs.document = job.document;
+  irs.threadCount = threads;
+  shaders.initRender(job.colour.shader, &irs);
+  if (job.hasAlpha && job.alpha.shader != job.colour.shader) {
+    shaders.initRender(job.alpha.shader, &irs);
+  }
+}
+
+void Release(const VhShaderOps& shaders, const RenderJob& job) {
+  shaders.freeRender(job.colour.shader);
+  if (job.hasAlpha && job.alpha.shader != job.colour.shader) {
+    shaders.freeRender(job.alpha.shader);
+  }
+}
+
+}  // namespace
+
+Image Render(const VhShaderOps& shaders, const RenderJob& job, RenderStats* stats,
+             const RenderObserver* observer) {
+  Image image;
+  image.width = job.width;
+  image.height = job.height;
+  image.channels = job.hasAlpha ? 4 : 3;
+  image.pixels.assign(static_cast<std::size_t>(job.width) * static_cast<std::size_t>(job.height) *
+                          static_cast<std::size_t>(image.channels),
+                      0.0);
+
+  int threads =
+      job.threads > 0 ? job.threads : static_cast<int>(std::thread::hardware_concurrency());
+  threads = std::max(threads, 1);
+  TileGrid grid;
+  grid.size = std::max(job.tileSize, 1);
+  grid.columns = (job.width + grid.size - 1) / grid.size;
+  grid.rows = (job.height + grid.size - 1) / grid.size;
+  threads = std::min(threads, std::max(grid.count(), 1));
+
+  Prepare(shaders, job, threads);
+
+  std::atomic<int> nextTile{0};
+  std::atomic<int> tilesDone{0};
+  std::latch ready(threads);
+  std::latch start(1);
+  std::latch finished(threads);
+  // Each worker notes when it ran out of tiles, so the figures do not include
+  // the progress display's polling.
+  std::vector<std::chrono::steady_clock::time_point> workerEnds(static_cast<std::size_t>(threads));
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(threads));
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      ready.count_down();
+      start.wait();
+      for (int tile = nextTile.fetch_add(1); tile < grid.count(); tile = nextTile.fetch_add(1)) {
+        RenderTile(shaders, job, grid, tile, image);
+        tilesDone.fetch_add(1, std::memory_order_relaxed);
+      }
+      workerEnds[static_cast<std::size_t>(t)] = std::chrono::steady_clock::now();
+      finished.count_down();
+    });
+  }
+
+  ready.wait();
+  if (observer && observer->samplingBegins) {
+    observer->samplingBegins();
+  }
+  const auto begin = std::chrono::steady_clock::now();
+  start.count_down();
+  if (observer && observer->progress) {
+    while (!finished.try_wait()) {
+      observer->progress(tilesDone.load(std::memory_order_relaxed), grid.count());
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    observer->progress(grid.count(), grid.count());
+  }
+  finished.wait();
+  const auto end = *std::max_element(workerEnds.begin(), workerEnds.end());
+  if (observer && observer->samplingEnds) {
+    observer->samplingEnds();
+  }
+  for (auto& worker : workers) {
+    worker.join();
+  }
+
+  Release(shaders, job);
+
+  if (stats) {
+    stats->threads = threads;
+    stats->seconds = std::chrono::duration<double>(end - begin).count();
+    const double samples = static_cast<double>(job.width) * static_cast<double>(job.height) *
+                           (job.hasAlpha ? 2.0 : 1.0);
+    stats->samplesPerSecond = stats->seconds > 0.0 ? samples / stats->seconds : 0.0;
+  }
+  return image;
+}
+
+}  // namespace vh::render

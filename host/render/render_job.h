@@ -1,0 +1,67 @@
+// The host's preview renderer: samples material channels at every pixel
+// centre of the UV square from many threads, the way the host's renderer
+// drives a shader (prepare once, sample everywhere, release once).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "host_abi.h"
+
+namespace vh::render {
+
+// One channel of the material to sample: the shader in it and its number,
+// which goes into bits 6 to 9 of the per-sample record's texture flags.
+struct ChannelSource {
+  VhNode* shader = nullptr;
+  std::int32_t channel = 0;
+};
+
+struct RenderJob {
+  VhNode* document = nullptr;  // goes into the render-preparation record
+  ChannelSource colour;        // gives the image's red, green and blue
+  // When set, this channel's sample becomes the image's alpha: the mean of
+  // its three components.
+  ChannelSource alpha;
+  bool hasAlpha = false;
+  int width = 0;
+  int height = 0;
+  int threads = 0;  // 0: every core
+  int tileSize = 32;
+};
+
+// Pixel (i, j) is sampled at u = (i + 0.5) / width, v = (j + 0.5) / height,
+// w = 0: image row 0, the top row as the host shows a texture, is v near 0.
+struct Image {
+  int width = 0;
+  int height = 0;
+  int channels = 3;            // 3, or 4 with alpha
+  std::vector<double> pixels;  // row-major, row 0 first, `channels` per pixel
+};
+
+struct RenderStats {
+  int threads = 0;
+  double seconds = 0.0;  // the sampling phase only
+  double samplesPerSecond = 0.0;
+};
+
+// Hooks that let a caller watch the render: progress in tiles done, and the
+// moments the sampling phase starts and ends (every worker thread exists and
+// every buffer is allocated before the start; nothing is freed before the
+// end), so tests can count what happens while samples are taken.
+struct RenderObserver {
+  std::function<void(int done, int total)> progress;
+  std::function<void()> samplingBegins;
+  std::function<void()> samplingEnds;
+};
+
+// Runs initRender on every shader of the job, samples every pixel, then runs
+// freeRender. The shader operations come from the host's tables.
+Image Render(const VhShaderOps& shaders, const RenderJob& job, RenderStats* stats = nullptr,
+             const RenderObserver* observer = nullptr);
+
+// The per-sample record the renderer hands a shader for one point.
+VhChannelData MakeChannelData(double u, double v, double w, std::int32_t channel);
+
+}  // namespace vh::render

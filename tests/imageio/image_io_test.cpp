@@ -1,0 +1,277 @@
+#include "imageio/image_io.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <csignal>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace vh::img {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+class ImageIoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) / ("imageio_" + std::string(info->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::vector<fs::path> Entries() const {
+    std::vector<fs::path> names;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      names.push_back(e.path().filename());
+    }
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Every sample a PNG must clamp, round or zero, spread over distinct pixels
+// so that a swapped row or channel order shows too.
+const std::vector<double> kAwkwardSamples = {
+    -1.0, 0.0, 0.25, 0.5, 1.0 / 3.0, 0.999, 1.0, 2.0, kNaN, kInf, -kInf, 0.75,
+};
+
+double PngExpectation(double v, double maximum) {
+  if (std::isnan(v) || v <= 0.0) {
+    return 0.0;
+  }
+  return std::round(std::min(v, 1.0) * maximum) / maximum;
+}
+
+TEST_F(ImageIoTest, PngRoundTripClampsAndRoundsAtBothDepths) {
+  for (const int channels : {3, 4}) {
+    for (const int bits : {8, 16}) {
+      for (const bool asFloat : {false, true}) {
+        SCOPED_TRACE(testing::Message() << channels << " channels, " << bits << " bits, "
+                                        << (asFloat ? "float" : "double"));
+        const int width = 4;
+        const int height = static_cast<int>(kAwkwardSamples.size());
+        ImageBuffer image = asFloat ? ImageBuffer::Floats(width, height, channels)
+                                    : ImageBuffer::Doubles(width, height, channels);
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+              const std::size_t k = static_cast<std::size_t>(y + x + c) % kAwkwardSamples.size();
+              image.set(x, y, c, kAwkwardSamples[k]);
+            }
+          }
+        }
+        const fs::path path = dir_ / "out.png";
+        ASSERT_EQ(WriteImage(path, image, {bits}), "");
+        std::string error;
+        const auto back = ReadImage(path, error);
+        ASSERT_TRUE(back) << error;
+        ASSERT_EQ(back->width, width);
+        ASSERT_EQ(back->height, height);
+        ASSERT_EQ(back->channels, channels);
+        const double maximum = bits == 16 ? 65535.0 : 255.0;
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+              const std::size_t k = static_cast<std::size_t>(y + x + c) % kAwkwardSamples.size();
+              const double written =
+                  asFloat ? static_cast<float>(kAwkwardSamples[k]) : kAwkwardSamples[k];
+              ASSERT_EQ(back->get(x, y, c), PngExpectation(written, maximum))
+                  << "pixel " << x << "," << y << " channel " << c;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ImageIoTest, ExrKeepsNegativeOverRangeAndNonFiniteSamples) {
+  const std::vector<float> samples = {-2.5f,
+                                      0.0f,
+                                      -0.0f,
+                                      1e-40f,  // subnormal
+                                      1.0f,
+                                      17.25f,
+                                      std::numeric_limits<float>::infinity(),
+                                      -std::numeric_limits<float>::infinity(),
+                                      std::numeric_limits<float>::quiet_NaN(),
+                                      3e38f,
+                                      0.1f,
+                                      -7.0f};
+  for (const int channels : {3, 4}) {
+    SCOPED_TRACE(testing::Message() << channels << " channels");
+    const int width = 3;
+    const int height = static_cast<int>(samples.size());
+    ImageBuffer image = ImageBuffer::Doubles(width, height, channels);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        for (int c = 0; c < channels; ++c) {
+          image.set(x, y, c, samples[static_cast<std::size_t>(y * 7 + x * 3 + c) % samples.size()]);
+        }
+      }
+    }
+    const fs::path path = dir_ / "out.EXR";
+    ASSERT_EQ(WriteImage(path, image), "");
+    std::string error;
+    const auto back = ReadImage(path, error);
+    ASSERT_TRUE(back) << error;
+    ASSERT_EQ(back->channels, channels);
+    ASSERT_EQ(back->height, height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        for (int c = 0; c < channels; ++c) {
+          const float want = samples[static_cast<std::size_t>(y * 7 + x * 3 + c) % samples.size()];
+          const double got = back->get(x, y, c);
+          if (std::isnan(want)) {
+            EXPECT_TRUE(std::isnan(got));
+          } else {
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(std::signbit(got), std::signbit(want));
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ImageIoTest, DoubleSamplesBeyondFloatRangeBecomeInfinityInExr) {
+  ImageBuffer image = ImageBuffer::Doubles(1, 1, 3);
+  image.set(0, 0, 0, 1e300);
+  image.set(0, 0, 1, -1e300);
+  image.set(0, 0, 2, 0.1);
+  const fs::path path = dir_ / "big.exr";
+  ASSERT_EQ(WriteImage(path, image), "");
+  std::string error;
+  const auto back = ReadImage(path, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->get(0, 0, 0), kInf);
+  EXPECT_EQ(back->get(0, 0, 1), -kInf);
+  EXPECT_EQ(back->get(0, 0, 2), static_cast<double>(0.1f));
+}
+
+TEST_F(ImageIoTest, RejectedWritesNameTheFileAndCreateNothing) {
+  const ImageBuffer good = ImageBuffer::Doubles(2, 2, 3);
+  ImageBuffer shortBuffer = ImageBuffer::Doubles(2, 2, 3);
+  std::get<std::vector<double>>(shortBuffer.samples).pop_back();
+  const struct {
+    std::string file;
+    ImageBuffer image;
+    int bits;
+    std::string reason;
+  } cases[] = {
+      {"a.tif", good, 8, "unknown image format '.tif' (use .png or .exr)"},
+      {"noextension", good, 8, "unknown image format '' (use .png or .exr)"},
+      {"a.png", ImageBuffer::Doubles(0, 4, 3), 8, "the image is empty (0x4)"},
+      {"a.exr", ImageBuffer::Doubles(2, 2, 2), 8, "3 or 4 channels expected, got 2"},
+      {"a.png", shortBuffer, 8, "the buffer holds 11 samples, 2x2x3 needs 12"},
+      {"a.png", good, 12, "PNG bits per channel must be 8 or 16, not 12"},
+      {"missing/a.png", good, 8, "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const fs::path path = dir_ / c.file;
+    EXPECT_EQ(WriteImage(path, c.image, {c.bits}),
+              "cannot write '" + path.string() + "': " + c.reason);
+  }
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(ImageIoTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+  // Noise does not compress, so the new image cannot fit under the size limit
+  // that stands in for a full disk.
+  ImageBuffer noise = ImageBuffer::Doubles(64, 64, 4);
+  unsigned state = 12345;
+  for (auto& v : std::get<std::vector<double>>(noise.samples)) {
+    state = state * 1103515245u + 12345u;
+    v = static_cast<double>(state >> 8) / 16777216.0;
+  }
+  for (const std::string file : {"old.png", "old.exr"}) {
+    SCOPED_TRACE(file);
+    const fs::path path = dir_ / file;
+    ASSERT_EQ(WriteImage(path, ImageBuffer::Doubles(1, 1, 3)), "");
+    const std::string before = ReadBytes(path);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string error = WriteImage(path, noise, {16});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_THAT(error, StartsWith("cannot write '" + path.string() + "': "));
+    EXPECT_THAT(error, HasSubstr(std::strerror(EFBIG)));
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(Entries(), std::vector<fs::path>{file});
+    fs::remove(path);
+  }
+}
+
+TEST_F(ImageIoTest, WriteReplacesAnExistingImage) {
+  const fs::path path = dir_ / "x.png";
+  ImageBuffer white = ImageBuffer::Floats(2, 1, 3);
+  std::get<std::vector<float>>(white.samples).assign(6, 1.0f);
+  ASSERT_EQ(WriteImage(path, ImageBuffer::Doubles(5, 5, 4)), "");
+  ASSERT_EQ(WriteImage(path, white), "");
+  std::string error;
+  const auto back = ReadImage(path, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->width, 2);
+  EXPECT_EQ(back->get(1, 0, 2), 1.0);
+  EXPECT_EQ(Entries(), std::vector<fs::path>{"x.png"});
+}
+
+TEST_F(ImageIoTest, WritingOverAFolderFailsAndLeavesNoTemporary) {
+  fs::create_directory(dir_ / "taken.png");
+  EXPECT_THAT(WriteImage(dir_ / "taken.png", ImageBuffer::Doubles(1, 1, 3)),
+              StartsWith("cannot write '" + (dir_ / "taken.png").string() + "': "));
+  EXPECT_EQ(Entries(), std::vector<fs::path>{"taken.png"});
+}
+
+TEST_F(ImageIoTest, ReadFailuresAreOneLine) {
+  std::ofstream(dir_ / "text.png") << "not an image\n";
+  std::ofstream(dir_ / "text.exr") << "not an image either\n";
+  const struct {
+    std::string file;
+    std::string reason;
+  } cases[] = {
+      {"absent.png", "No such file or directory"},
+      {"text.png", ""},
+      {"text.exr", ""},
+      {"text.bmp", "unknown image format '.bmp'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string error;
+    EXPECT_FALSE(ReadImage(dir_ / c.file, error));
+    EXPECT_THAT(error, StartsWith("cannot read '" + (dir_ / c.file).string() + "': "));
+    EXPECT_THAT(error, HasSubstr(c.reason));
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vh::img
