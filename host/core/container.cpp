@@ -9,7 +9,9 @@ double VhContainer::getFloat(std::int32_t id, double def) const {
   return vh::ReadFloat(find(id), def);
 }
 
-bool VhContainer::getBool(std::int32_t id, bool def) const { return vh::ReadBool(find(id), def); }
+bool VhContainer::getBool(std::int32_t id, bool def) const {
+  return vh::ReadBool(find(id), def);
+}
 
 std::int32_t VhContainer::getInt32(std::int32_t id, std::int32_t def) const {
   return vh::ReadInt32(find(id), def);

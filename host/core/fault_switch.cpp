@@ -4,12 +4,15 @@ namespace vh {
 namespace {
 
 constexpr std::array<std::string_view, kFaultOpCount> kNames = {
-    "memory",    "allocShader",     "clone",  "gradient", "renderData", "resource",
-    "registerShader", "registerDescription", "descriptionLoad", "value", "string"};
+    "memory",          "allocShader", "clone",          "gradient",
+    "renderData",      "resource",    "registerShader", "registerDescription",
+    "descriptionLoad", "value",       "string"};
 
 }  // namespace
 
-std::string_view FaultOpName(FaultOp op) { return kNames[static_cast<std::size_t>(op)]; }
+std::string_view FaultOpName(FaultOp op) {
+  return kNames[static_cast<std::size_t>(op)];
+}
 
 std::optional<FaultOp> FaultOpFromName(std::string_view name) {
   for (std::size_t i = 0; i < kNames.size(); ++i) {

@@ -32,6 +32,8 @@ void ReleaseString(VhString* text) noexcept {
   }
 }
 
-std::string StringText(const VhString* text) { return text != nullptr ? text->text : std::string(); }
+std::string StringText(const VhString* text) {
+  return text != nullptr ? text->text : std::string();
+}
 
 }  // namespace vh

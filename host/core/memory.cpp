@@ -1,52 +1,57 @@
 #include "core/memory.h"
 
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 #include "core/live_counts.h"
 
 namespace vh {
 namespace {
 
-constexpr std::uint64_t kLiveMagic = 0x56484d454d4c4956ULL;  // "VHMEMLIV"
-constexpr std::uint64_t kDeadMagic = 0x56484d454d444541ULL;
-
-// 16 bytes keep the block as aligned as malloc's own result.
-struct alignas(16) BlockHeader {
-  std::uint64_t magic;
-  std::uint64_t bytes;
+struct Blocks {
+  std::mutex mutex;
+  std::unordered_set<void*> live;
 };
+
+Blocks& TheBlocks() {
+  static Blocks blocks;
+  return blocks;
+}
 
 }  // namespace
 
 void* AllocateBlock(std::size_t bytes, bool clear) noexcept {
-  if (bytes > SIZE_MAX - sizeof(BlockHeader)) {
+  const std::size_t size = bytes > 0 ? bytes : 1;
+  void* block = clear ? std::calloc(1, size) : std::malloc(size);
+  if (block == nullptr) {
     return nullptr;
   }
-  void* raw = clear ? std::calloc(1, sizeof(BlockHeader) + bytes)
-                    : std::malloc(sizeof(BlockHeader) + bytes);
-  if (raw == nullptr) {
+  try {
+    Blocks& blocks = TheBlocks();
+    std::lock_guard lock(blocks.mutex);
+    blocks.live.insert(block);
+  } catch (...) {
+    std::free(block);
     return nullptr;
   }
-  auto* header = static_cast<BlockHeader*>(raw);
-  header->magic = kLiveMagic;
-  header->bytes = bytes;
   Live().memoryBlocks.fetch_add(1, std::memory_order_relaxed);
-  return header + 1;
+  return block;
 }
 
 void FreeBlock(void* memory) noexcept {
   if (memory == nullptr) {
     return;
   }
-  auto* header = static_cast<BlockHeader*>(memory) - 1;
-  if (header->magic != kLiveMagic) {
-    return;
+  {
+    Blocks& blocks = TheBlocks();
+    std::lock_guard lock(blocks.mutex);
+    if (blocks.live.erase(memory) == 0) {
+      return;
+    }
   }
-  header->magic = kDeadMagic;
   Live().memoryBlocks.fetch_sub(1, std::memory_order_relaxed);
-  std::free(header);
+  std::free(memory);
 }
 
 }  // namespace vh

@@ -1,6 +1,7 @@
-// The host's memory for plug-ins. Every block carries a small header, so the
-// live-block count stays exact and a pointer the host never handed out (or
-// one freed twice) is ignored instead of corrupting the heap.
+// The host's memory for plug-ins. The host keeps the set of blocks it handed
+// out, so the live-block count stays exact and a pointer it never handed out
+// (or one freed twice) is ignored instead of corrupting the heap. Blocks are
+// aligned like malloc's.
 #pragma once
 
 #include <cstddef>

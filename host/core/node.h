@@ -66,6 +66,7 @@ struct VhNode {
   const std::uint64_t serial;
   VhContainer data;
   VhNode* parent = nullptr;       // the node whose list holds this one
+  bool dying = false;             // being freed: no second free, no link to it
   std::vector<VhNode*> children;  // this node's list, owned
 
   // Seen by tests; changed only by world mutation on one thread.
@@ -115,6 +116,7 @@ struct LayerShaderNode final : VhNode {
   };
   std::vector<std::unique_ptr<VhLayer>> layers;
   std::vector<PreparedLayer> prepared;  // shader layers as initRender found them
+  std::int32_t preparations = 0;        // initRender calls not yet undone
 };
 
 }  // namespace vh

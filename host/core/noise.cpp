@@ -6,9 +6,13 @@
 namespace vh::noise {
 namespace {
 
-double Fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
+double Fade(double t) {
+  return t * t * t * (t * (t * 6.0 - 15.0) + 10.0);
+}
 
-double Lerp(double t, double a, double b) { return a + t * (b - a); }
+double Lerp(double t, double a, double b) {
+  return a + t * (b - a);
+}
 
 // The twelve cube-edge directions, picked by the low four bits of the hash.
 double Grad(int hash, double x, double y, double z) {
@@ -71,12 +75,12 @@ double GradientNoise::evaluate(double x, double y, double z) const {
   const int B = p[X + 1] + Y;
   const int BA = p[B] + Z;
   const int BB = p[B + 1] + Z;
-  return Lerp(w,
-              Lerp(v, Lerp(u, Grad(p[AA], x, y, z), Grad(p[BA], x - 1, y, z)),
-                   Lerp(u, Grad(p[AB], x, y - 1, z), Grad(p[BB], x - 1, y - 1, z))),
-              Lerp(v, Lerp(u, Grad(p[AA + 1], x, y, z - 1), Grad(p[BA + 1], x - 1, y, z - 1)),
-                   Lerp(u, Grad(p[AB + 1], x, y - 1, z - 1),
-                        Grad(p[BB + 1], x - 1, y - 1, z - 1))));
+  return Lerp(
+      w,
+      Lerp(v, Lerp(u, Grad(p[AA], x, y, z), Grad(p[BA], x - 1, y, z)),
+           Lerp(u, Grad(p[AB], x, y - 1, z), Grad(p[BB], x - 1, y - 1, z))),
+      Lerp(v, Lerp(u, Grad(p[AA + 1], x, y, z - 1), Grad(p[BA + 1], x - 1, y, z - 1)),
+           Lerp(u, Grad(p[AB + 1], x, y - 1, z - 1), Grad(p[BB + 1], x - 1, y - 1, z - 1))));
 }
 
 double Fractal(const GradientNoise& noise, const Settings& settings, const VhVector& p) {

@@ -68,7 +68,9 @@ VhValue VhValue::Gradient(const VhGradient& gradient) {
   return value;
 }
 
-void VhValue::clear() { *this = VhValue(); }
+void VhValue::clear() {
+  *this = VhValue();
+}
 
 namespace vh {
 

@@ -43,10 +43,10 @@ struct VhValue {
   void clear();  // back to kind none
 
   std::int32_t kind = VH_DTYPE_NONE;
-  std::int32_t integer = 0;  // Int32 and Bool
-  double real = 0.0;         // Float
-  std::string text;          // String
-  VhLink link;               // Link
+  std::int32_t integer = 0;              // Int32 and Bool
+  double real = 0.0;                     // Float
+  std::string text;                      // String
+  VhLink link;                           // Link
   std::unique_ptr<VhGradient> gradient;  // VH_CUSTOMDATA_GRADIENT
 };
 

@@ -25,16 +25,22 @@ World::~World() {
   g_current.compare_exchange_strong(expected, nullptr);
 }
 
-World* World::current() noexcept { return g_current.load(std::memory_order_acquire); }
+World* World::current() noexcept {
+  return g_current.load(std::memory_order_acquire);
+}
 
 VhNode* World::findNode(std::uint64_t serial) const {
   const auto it = nodes_.find(serial);
   return it != nodes_.end() ? it->second : nullptr;
 }
 
-void World::addNode(VhNode* node) { nodes_.emplace(node->serial, node); }
+void World::addNode(VhNode* node) {
+  nodes_.emplace(node->serial, node);
+}
 
-void World::removeNode(const VhNode* node) { nodes_.erase(node->serial); }
+void World::removeNode(const VhNode* node) {
+  nodes_.erase(node->serial);
+}
 
 void World::dropRegistrations(int plugin) {
   std::erase_if(shaderTypes, [plugin](const auto& entry) { return entry.second.plugin == plugin; });

@@ -82,10 +82,10 @@ class World {
   WorldCounters counters;
   std::map<std::int32_t, ShaderType> shaderTypes;
   std::map<std::int32_t, DescriptionRegistration> descriptions;
-  std::string language = "en-US";      // for resource->load
-  bool layerLibraryAvailable = true;   // what library->lookup answers
+  std::string language = "en-US";           // for resource->load
+  bool layerLibraryAvailable = true;        // what library->lookup answers
   std::vector<std::string> resourceErrors;  // one line per failed resource->load
-  int currentPlugin = 0;  // the plug-in whose c4d_main is running, 0: none
+  int currentPlugin = 0;                    // the plug-in whose c4d_main is running, 0: none
   int nextPluginIndex = 1;
 
  private:

@@ -66,140 +66,121 @@ std::string ByteName(char c) {
   return buffer;
 }
 
-class Lexer {
- public:
-  explicit Lexer(const SourceFile& file) : file_(file), s_(file.text) {
-    // A byte order mark is what some editors write first.
-    if (s_.substr(0, 3) == "\xEF\xBB\xBF") {
-      pos_ = 3;
-    }
-  }
-
-  std::vector<Token> run() {
-    std::vector<Token> tokens;
-    while (skipSpaceAndComments()) {
-      tokens.push_back(nextToken());
-    }
-    tokens.push_back(Token{TokenKind::End, {}, line_});
-    return tokens;
-  }
-
- private:
-  // False at the end of the text.
-  bool skipSpaceAndComments() {
-    while (pos_ < s_.size()) {
-      const char c = s_[pos_];
-      if (c == '\n') {
-        ++line_;
-        ++pos_;
-      } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-        ++pos_;
-      } else if (c == '/' && peek(1) == '/') {
-        while (pos_ < s_.size() && s_[pos_] != '\n') {
-          ++pos_;
-        }
-      } else if (c == '/' && peek(1) == '*') {
-        const int start = line_;
-        pos_ += 2;
-        while (pos_ < s_.size() && !(s_[pos_] == '*' && peek(1) == '/')) {
-          line_ += s_[pos_] == '\n' ? 1 : 0;
-          ++pos_;
-        }
-        if (pos_ >= s_.size()) {
-          FailAt(file_, start, "unterminated comment");
-        }
-        pos_ += 2;
-      } else {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  char peek(std::size_t ahead) const { return pos_ + ahead < s_.size() ? s_[pos_ + ahead] : '\0'; }
-
-  Token nextToken() {
-    const char c = s_[pos_];
-    if (IsIdentStart(c)) {
-      return take(TokenKind::Identifier, [](char ch, char) { return IsIdentChar(ch); });
-    }
-    const bool signedNumber = (c == '-' || c == '+') && (IsDigit(peek(1)) || peek(1) == '.');
-    if (IsDigit(c) || signedNumber || (c == '.' && IsDigit(peek(1)))) {
-      // Loose on purpose: the parser that knows the expected type checks it.
-      const std::size_t start = pos_++;
-      while (pos_ < s_.size()) {
-        const char ch = s_[pos_];
-        const char before = s_[pos_ - 1];
-        const bool exponentSign = (ch == '-' || ch == '+') && (before == 'e' || before == 'E');
-        if (!IsIdentChar(ch) && ch != '.' && !exponentSign) {
-          break;
-        }
-        ++pos_;
-      }
-      return Token{TokenKind::Number, std::string(s_.substr(start, pos_ - start)), line_};
-    }
-    if (c == '"') {
-      return readString();
-    }
-    if (IsPunct(c)) {
-      ++pos_;
-      return Token{TokenKind::Punct, std::string(1, c), line_};
-    }
-    if (c >= 0x21 && c <= 0x7E) {
-      FailAt(file_, line_, std::string("unexpected character '") + c + "'");
-    }
-    FailAt(file_, line_, "unexpected byte " + ByteName(c));
-  }
-
-  template <typename Accept>
-  Token take(TokenKind kind, Accept accept) {
-    const std::size_t start = pos_++;
-    while (pos_ < s_.size() && accept(s_[pos_], s_[pos_ - 1])) {
-      ++pos_;
-    }
-    return Token{kind, std::string(s_.substr(start, pos_ - start)), line_};
-  }
-
-  Token readString() {
-    Token token{TokenKind::String, {}, line_};
-    ++pos_;
-    while (true) {
-      if (pos_ >= s_.size() || s_[pos_] == '\n') {
-        FailAt(file_, token.line, "unterminated string");
-      }
-      const char c = s_[pos_++];
-      if (c == '"') {
-        break;
-      }
-      if (c == '\\') {
-        const char escaped = pos_ < s_.size() ? s_[pos_] : '\0';
-        if (escaped != '"' && escaped != '\\') {
-          FailAt(file_, line_, "unknown escape in string (only \\\" and \\\\ are allowed)");
-        }
-        token.text += escaped;
-        ++pos_;
-      } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r') {
-        FailAt(file_, line_, "control byte " + ByteName(c) + " in string");
-      } else if (c != '\r') {
-        token.text += c;
-      }
-    }
-    if (!IsValidUtf8(token.text)) {
-      FailAt(file_, token.line, "string is not valid UTF-8");
-    }
-    return token;
-  }
-
-  const SourceFile& file_;
-  std::string_view s_;
-  std::size_t pos_ = 0;
-  int line_ = 1;
-};
-
 }  // namespace
 
-std::vector<Token> Tokenize(const SourceFile& file) {
-  return Lexer(file).run();
+Lexer::Lexer(const SourceFile& file) : file_(file), s_(file.text) {
+  // A byte order mark is what some editors write first.
+  if (s_.substr(0, 3) == "\xEF\xBB\xBF") {
+    pos_ = 3;
+  }
+}
+
+bool Lexer::skipSpaceAndComments() {
+  while (pos_ < s_.size()) {
+    const char c = s_[pos_];
+    if (c == '\n') {
+      ++line_;
+      ++pos_;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+      ++pos_;
+    } else if (c == '/' && peek(1) == '/') {
+      while (pos_ < s_.size() && s_[pos_] != '\n') {
+        ++pos_;
+      }
+    } else if (c == '/' && peek(1) == '*') {
+      const int start = line_;
+      pos_ += 2;
+      while (pos_ < s_.size() && !(s_[pos_] == '*' && peek(1) == '/')) {
+        line_ += s_[pos_] == '\n' ? 1 : 0;
+        ++pos_;
+      }
+      if (pos_ >= s_.size()) {
+        FailAt(file_, start, "unterminated comment");
+      }
+      pos_ += 2;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+char Lexer::peek(std::size_t ahead) const {
+  return pos_ + ahead < s_.size() ? s_[pos_ + ahead] : '\0';
+}
+
+Token Lexer::next() {
+  if (!skipSpaceAndComments()) {
+    return Token{TokenKind::End, {}, line_};
+  }
+  const char c = s_[pos_];
+  if (IsIdentStart(c)) {
+    const std::size_t start = pos_;
+    while (pos_ < s_.size() && IsIdentChar(s_[pos_])) {
+      ++pos_;
+    }
+    return Token{TokenKind::Identifier, std::string(s_.substr(start, pos_ - start)), line_};
+  }
+  const bool signedNumber = (c == '-' || c == '+') && (IsDigit(peek(1)) || peek(1) == '.');
+  if (IsDigit(c) || signedNumber || (c == '.' && IsDigit(peek(1)))) {
+    return readNumber();
+  }
+  if (c == '"') {
+    return readString();
+  }
+  if (IsPunct(c)) {
+    ++pos_;
+    return Token{TokenKind::Punct, std::string(1, c), line_};
+  }
+  if (c >= 0x21 && c <= 0x7E) {
+    FailAt(file_, line_, std::string("unexpected character '") + c + "'");
+  }
+  FailAt(file_, line_, "unexpected byte " + ByteName(c));
+}
+
+// Loose on purpose: the parser that knows the expected type checks it.
+Token Lexer::readNumber() {
+  const std::size_t start = pos_++;
+  while (pos_ < s_.size()) {
+    const char ch = s_[pos_];
+    const char before = s_[pos_ - 1];
+    const bool exponentSign = (ch == '-' || ch == '+') && (before == 'e' || before == 'E');
+    if (!IsIdentChar(ch) && ch != '.' && !exponentSign) {
+      break;
+    }
+    ++pos_;
+  }
+  return Token{TokenKind::Number, std::string(s_.substr(start, pos_ - start)), line_};
+}
+
+Token Lexer::readString() {
+  Token token{TokenKind::String, {}, line_};
+  ++pos_;
+  while (true) {
+    if (pos_ >= s_.size() || s_[pos_] == '\n') {
+      FailAt(file_, token.line, "unterminated string");
+    }
+    const char c = s_[pos_++];
+    if (c == '"') {
+      break;
+    }
+    if (c == '\\') {
+      const char escaped = peek(0);
+      if (escaped != '"' && escaped != '\\') {
+        FailAt(file_, line_, "unknown escape in string (only \\\" and \\\\ are allowed)");
+      }
+      token.text += escaped;
+      ++pos_;
+    } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+      FailAt(file_, line_, "control byte " + ByteName(c) + " in string");
+    } else {
+      token.text += c;
+    }
+  }
+  if (!IsValidUtf8(token.text)) {
+    FailAt(file_, token.line, "string is not valid UTF-8");
+  }
+  return token;
 }
 
 std::string DescribeToken(const Token& token) {

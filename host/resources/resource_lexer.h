@@ -3,8 +3,9 @@
 // C++ comments skipped.
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "resources/source_file.h"
 
@@ -18,9 +19,25 @@ struct Token {
   int line = 1;
 };
 
-// The whole file as tokens, ending with one End token. Fails at the first
-// byte that no format accepts.
-std::vector<Token> Tokenize(const SourceFile& file);
+// Reads tokens one at a time, so that a fault is reported where it is met
+// first, whether the lexer or the parser finds it. After the text it answers
+// End tokens; it fails at a byte that no format accepts.
+class Lexer {
+ public:
+  explicit Lexer(const SourceFile& file);
+  Token next();
+
+ private:
+  bool skipSpaceAndComments();
+  char peek(std::size_t ahead) const;
+  Token readNumber();
+  Token readString();
+
+  const SourceFile& file_;
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+};
 
 // How a token reads in an error message, e.g. "'}'" or "end of file".
 std::string DescribeToken(const Token& token);

@@ -5,10 +5,17 @@
 
 namespace vh::res {
 
-TokenCursor::TokenCursor(const SourceFile& file) : file_(file), tokens_(Tokenize(file)) {}
+TokenCursor::TokenCursor(const SourceFile& file) : file_(file), lexer_(file) {}
+
+const Token& TokenCursor::peek() const {
+  if (pos_ == tokens_.size()) {
+    tokens_.push_back(lexer_.next());
+  }
+  return tokens_[pos_];
+}
 
 const Token& TokenCursor::next() {
-  const Token& token = tokens_[pos_];
+  const Token& token = peek();
   if (token.kind != TokenKind::End) {
     ++pos_;
   }

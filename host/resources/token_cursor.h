@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "resources/resource_lexer.h"
 
@@ -17,8 +17,9 @@ class TokenCursor {
   explicit TokenCursor(const SourceFile& file);
 
   const SourceFile& file() const { return file_; }
-  const Token& peek() const { return tokens_[pos_]; }
-  // The End token repeats: a parser can never run past it.
+  const Token& peek() const;
+  // The End token repeats: a parser can never run past it. References to
+  // tokens taken stay valid while the cursor lives.
   const Token& next();
 
   bool atPunct(char c) const;
@@ -35,7 +36,8 @@ class TokenCursor {
 
  private:
   const SourceFile& file_;
-  std::vector<Token> tokens_;
+  mutable Lexer lexer_;
+  mutable std::deque<Token> tokens_;  // a deque keeps references through growth
   std::size_t pos_ = 0;
 };
 

@@ -37,9 +37,8 @@ bool Parameter::operator==(const Parameter& o) const {
 }
 
 const Parameter* ParameterList::find(std::int32_t id) const {
-  const auto it =
-      std::lower_bound(entries_.begin(), entries_.end(), id,
-                       [](const Parameter& p, std::int32_t key) { return p.id < key; });
+  const auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                   [](const Parameter& p, std::int32_t key) { return p.id < key; });
   return it != entries_.end() && it->id == id ? &*it : nullptr;
 }
 
@@ -61,7 +60,9 @@ bool ParameterList::erase(std::int32_t id) {
   return true;
 }
 
-void ParameterList::setFloat(std::int32_t id, double value) { set({id, Value{std::in_place_type<double>, value}}); }
+void ParameterList::setFloat(std::int32_t id, double value) {
+  set({id, Value{std::in_place_type<double>, value}});
+}
 void ParameterList::setInt32(std::int32_t id, std::int32_t value) {
   set({id, Value{std::in_place_type<std::int32_t>, value}});
 }
@@ -75,6 +76,8 @@ void ParameterList::setLink(std::int32_t id, std::string reference) {
   set({id, Value{Link{std::move(reference)}}});
 }
 
-bool ParameterList::operator==(const ParameterList& o) const { return entries_ == o.entries_; }
+bool ParameterList::operator==(const ParameterList& o) const {
+  return entries_ == o.entries_;
+}
 
 }  // namespace vh::scene

@@ -26,8 +26,12 @@ inline constexpr std::int32_t kColorChannel = 0;
 inline constexpr std::int32_t kAlphaChannel = 7;
 // A standard material's channel n is switched on by a Bool and holds its
 // shader through a link.
-constexpr std::int32_t ChannelEnableParam(std::int32_t channel) { return 1020 + channel; }
-constexpr std::int32_t ChannelShaderParam(std::int32_t channel) { return 8000 + channel; }
+constexpr std::int32_t ChannelEnableParam(std::int32_t channel) {
+  return 1020 + channel;
+}
+constexpr std::int32_t ChannelShaderParam(std::int32_t channel) {
+  return 8000 + channel;
+}
 
 struct Parameter;
 
@@ -95,8 +99,12 @@ struct Parameter {
   bool operator==(const Parameter&) const;
 };
 
-inline bool ParameterList::empty() const { return entries_.empty(); }
-inline std::size_t ParameterList::size() const { return entries_.size(); }
+inline bool ParameterList::empty() const {
+  return entries_.empty();
+}
+inline std::size_t ParameterList::size() const {
+  return entries_.size();
+}
 
 struct Layer {
   std::int32_t kind = kShaderLayerKind;

@@ -1,7 +1,6 @@
-#include "host_data.h"
-
-#include "host_nodes.h"
-#include "host_tables.h"
+#include "sdk_data.h"
+#include "sdk_nodes.h"
+#include "sdk_tables.h"
 
 using host_detail::As;
 using host_detail::Tables;
@@ -34,13 +33,16 @@ Bool DescID::IsPartOf(const DescID& whole, Int32* position) const {
 // ---------------------------------------------------------------- links
 
 BaseList2D* BaseLink::GetLink(BaseDocument* doc, Int32 typeFilter) const {
-  VhNode* node = Tables().document->resolveLink(As<const VhLink>(this), NodeHandle(doc), typeFilter);
+  VhNode* node =
+      Tables().document->resolveLink(As<const VhLink>(this), NodeHandle(doc), typeFilter);
   return reinterpret_cast<BaseList2D*>(node);
 }
 
 // ---------------------------------------------------------------- values
 
-Int32 DataRef::GetType() const { return Tables().value->getType(As<const VhValue>(this)); }
+Int32 DataRef::GetType() const {
+  return Tables().value->getType(As<const VhValue>(this));
+}
 
 const CustomDataType* DataRef::GetCustomDataType(Int32 type) const {
   return static_cast<const CustomDataType*>(
@@ -53,15 +55,21 @@ const BaseLink* DataRef::GetBaseLink() const {
 
 GeData::GeData() : value_(Tables().value->create()) {}
 
-GeData::GeData(Int32 v) : GeData() { SetInt32(v); }
+GeData::GeData(Int32 v) : GeData() {
+  SetInt32(v);
+}
 
-GeData::GeData(Float v) : GeData() { SetFloat(v); }
+GeData::GeData(Float v) : GeData() {
+  SetFloat(v);
+}
 
 GeData::GeData(Int32 customType, const CustomDataType& data) : GeData() {
   SetCustomDataType(customType, data);
 }
 
-GeData::~GeData() { Tables().value->destroy(value_); }
+GeData::~GeData() {
+  Tables().value->destroy(value_);
+}
 
 void GeData::SetInt32(Int32 v) {
   if (value_ != nullptr) {
@@ -80,9 +88,13 @@ Bool GeData::SetCustomDataType(Int32 type, const CustomDataType& data) {
          Tables().value->setCustomData(value_, type, static_cast<const void*>(&data)) == VH_OK;
 }
 
-const DataRef* GeData::Get() const { return reinterpret_cast<const DataRef*>(value_); }
+const DataRef* GeData::Get() const {
+  return reinterpret_cast<const DataRef*>(value_);
+}
 
-Int32 GeData::GetType() const { return value_ != nullptr ? Get()->GetType() : DATATYPE_NONE; }
+Int32 GeData::GetType() const {
+  return value_ != nullptr ? Get()->GetType() : DATATYPE_NONE;
+}
 
 const CustomDataType* GeData::GetCustomDataType(Int32 type) const {
   return value_ != nullptr ? Get()->GetCustomDataType(type) : nullptr;
@@ -95,8 +107,12 @@ const BaseLink* GeData::GetBaseLink() const {
 // ---------------------------------------------------------------- containers
 
 namespace {
-const VhContainer* C(const BaseContainer* c) { return As<const VhContainer>(c); }
-VhContainer* C(BaseContainer* c) { return As<VhContainer>(c); }
+const VhContainer* C(const BaseContainer* c) {
+  return As<const VhContainer>(c);
+}
+VhContainer* C(BaseContainer* c) {
+  return As<VhContainer>(c);
+}
 }  // namespace
 
 Float BaseContainer::GetFloat(Int32 id, Float def) const {

@@ -1,6 +1,5 @@
-#include "host_description.h"
-
-#include "host_tables.h"
+#include "sdk_description.h"
+#include "sdk_tables.h"
 
 using host_detail::Tables;
 
@@ -19,5 +18,6 @@ Bool Description::GetSingleDescID(DescID& id) const {
 }
 
 BaseContainer* Description::GetParameterI(const DescID& id) {
-  return reinterpret_cast<BaseContainer*>(Tables().description->getParameter(ToHost(), &id.ToHost()));
+  return reinterpret_cast<BaseContainer*>(
+      Tables().description->getParameter(ToHost(), &id.ToHost()));
 }

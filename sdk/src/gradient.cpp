@@ -1,4 +1,4 @@
-#include "host_gradient.h"
+#include "sdk_gradient.h"
 
 using host_detail::Tables;
 
@@ -9,7 +9,9 @@ void GradientRenderData::Release() {
   }
 }
 
-Gradient* Gradient::Alloc() { return reinterpret_cast<Gradient*>(Tables().gradient->alloc()); }
+Gradient* Gradient::Alloc() {
+  return reinterpret_cast<Gradient*>(Tables().gradient->alloc());
+}
 
 void Gradient::Free(Gradient*& gradient) {
   if (gradient != nullptr) {
@@ -23,8 +25,9 @@ Bool Gradient::SetData(Int32 id, const GeData& value) {
 }
 
 Int32 Gradient::InsertKnot(const GradientKnot& knot) {
-  const VhGradientKnot raw{knot.col.ToHost(), knot.brightness, knot.pos,
-                           knot.bias,         knot.index,      static_cast<int32_t>(knot.interpolation)};
+  const VhGradientKnot raw{knot.col.ToHost(), knot.brightness,
+                           knot.pos,          knot.bias,
+                           knot.index,        static_cast<int32_t>(knot.interpolation)};
   return Tables().gradient->insertKnot(ToHost(), &raw);
 }
 
@@ -34,7 +37,8 @@ Result<GradientRenderData> Gradient::PrepareRenderData(const Gradient* gradient,
     return Result<GradientRenderData>::Error(VH_ERROR_ARGUMENT);
   }
   VhGradientRenderData* data = nullptr;
-  const VhStatus status = Tables().gradient->prepareRenderData(gradient->ToHost(), irs.ToHost(), &data);
+  const VhStatus status =
+      Tables().gradient->prepareRenderData(gradient->ToHost(), irs.ToHost(), &data);
   if (status != VH_OK) {
     return Result<GradientRenderData>::Error(status);
   }

@@ -1,6 +1,5 @@
-#include "host_layers.h"
-
-#include "host_tables.h"
+#include "sdk_layers.h"
+#include "sdk_tables.h"
 
 using host_detail::As;
 using host_detail::Tables;
@@ -12,7 +11,9 @@ const VhLayerShaderLibrary* Library() {
       Tables().library->lookup(VH_LIBRARY_LAYERSHADER, sizeof(VhLayerShaderLibrary)));
 }
 
-LayerShaderLayer* Wrap(VhLayer* layer) { return reinterpret_cast<LayerShaderLayer*>(layer); }
+LayerShaderLayer* Wrap(VhLayer* layer) {
+  return reinterpret_cast<LayerShaderLayer*>(layer);
+}
 
 }  // namespace
 

@@ -1,6 +1,5 @@
-#include "host_logger.h"
-
-#include "host_tables.h"
+#include "sdk_logger.h"
+#include "sdk_tables.h"
 
 void WriteDefaultLogLine(TARGETAUDIENCE audience, WRITEMETA meta, const String& text,
                          const char* file, Int32 line) {

@@ -1,8 +1,9 @@
-#include "host_memory.h"
+#include "sdk_memory.h"
+#include "sdk_tables.h"
 
-#include "host_tables.h"
-
-void* AllocClear(std::size_t bytes) { return host_detail::Tables().memory->alloc(bytes, 1); }
+void* AllocClear(std::size_t bytes) {
+  return host_detail::Tables().memory->alloc(bytes, 1);
+}
 
 void DeleteMemRaw(void* memory) {
   if (memory != nullptr) {

@@ -1,11 +1,13 @@
-#include "host_plugin.h"
-#include "host_tables.h"
+#include "sdk_plugin.h"
+#include "sdk_tables.h"
 
 using host_detail::Tables;
 
 NodeData::~NodeData() = default;
 
-Bool NodeData::Init(GeListNode*) { return true; }
+Bool NodeData::Init(GeListNode*) {
+  return true;
+}
 
 void NodeData::Free(GeListNode*) {}
 
@@ -37,6 +39,10 @@ INITRENDERRESULT ShaderData::InitRender(BaseShader*, const InitRenderStruct&) {
 
 void ShaderData::FreeRender(BaseShader*) {}
 
-Vector ShaderData::Output(BaseShader*, ChannelData*) { return Vector(); }
+Vector ShaderData::Output(BaseShader*, ChannelData*) {
+  return Vector();
+}
 
-SHADERINFO ShaderData::GetRenderInfo(BaseShader*) { return SHADERINFO::NONE; }
+SHADERINFO ShaderData::GetRenderInfo(BaseShader*) {
+  return SHADERINFO::NONE;
+}

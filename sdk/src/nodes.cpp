@@ -1,22 +1,31 @@
-#include "host_nodes.h"
-
-#include "host_render.h"
-#include "host_tables.h"
+#include "sdk_nodes.h"
+#include "sdk_render.h"
+#include "sdk_tables.h"
 
 using host_detail::As;
 using host_detail::Tables;
 
 namespace {
-BaseDocument* Doc(VhNode* node) { return reinterpret_cast<BaseDocument*>(node); }
+BaseDocument* Doc(VhNode* node) {
+  return reinterpret_cast<BaseDocument*>(node);
+}
 }  // namespace
 
-VhNode* GeListNode::ToHost() const { return As<VhNode>(this); }
+VhNode* GeListNode::ToHost() const {
+  return As<VhNode>(this);
+}
 
-Int32 GeListNode::GetType() const { return Tables().node->getType(ToHost()); }
+Int32 GeListNode::GetType() const {
+  return Tables().node->getType(ToHost());
+}
 
-BaseDocument* GeListNode::GetDocument() const { return Doc(Tables().node->getDocument(ToHost())); }
+BaseDocument* GeListNode::GetDocument() const {
+  return Doc(Tables().node->getDocument(ToHost()));
+}
 
-void GeListNode::Remove() { Tables().node->remove(ToHost()); }
+void GeListNode::Remove() {
+  Tables().node->remove(ToHost());
+}
 
 Bool GeListNode::Message(Int32 type, void* data) {
   return Tables().node->message(ToHost(), type, data) != 0;
@@ -39,8 +48,7 @@ Bool BaseList2D::SetParameter(const DescID& id, const GeData& value, DESCFLAGS_S
 }
 
 BaseList2D* BaseList2D::GetClone(COPYFLAGS flags, AliasTrans*) const {
-  return reinterpret_cast<BaseList2D*>(
-      Tables().node->clone(ToHost(), static_cast<int32_t>(flags)));
+  return reinterpret_cast<BaseList2D*>(Tables().node->clone(ToHost(), static_cast<int32_t>(flags)));
 }
 
 BaseShader* BaseShader::Alloc(Int32 type) {
@@ -62,11 +70,12 @@ INITRENDERRESULT BaseShader::InitRender(const InitRenderStruct& irs) {
   return static_cast<INITRENDERRESULT>(Tables().shader->initRender(ToHost(), irs.ToHost()));
 }
 
-void BaseShader::FreeRender() { Tables().shader->freeRender(ToHost()); }
+void BaseShader::FreeRender() {
+  Tables().shader->freeRender(ToHost());
+}
 
 BaseShader* BaseChannel::GetShader() const {
-  return reinterpret_cast<BaseShader*>(
-      Tables().material->getChannelShader(As<VhChannel>(this)));
+  return reinterpret_cast<BaseShader*>(Tables().material->getChannelShader(As<VhChannel>(this)));
 }
 
 BaseChannel* BaseMaterial::GetChannel(Int32 number) {
@@ -85,4 +94,6 @@ RenderData* BaseDocument::GetActiveRenderData() {
   return reinterpret_cast<RenderData*>(Tables().document->getActiveRenderSettings(ToHost()));
 }
 
-void EventAdd(EVENT flags) { Tables().document->eventAdd(static_cast<int32_t>(flags)); }
+void EventAdd(EVENT flags) {
+  Tables().document->eventAdd(static_cast<int32_t>(flags));
+}

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <utility>
 
-#include "host_memory.h"
-#include "host_plugin.h"
-#include "host_startup.h"
-#include "host_tables.h"
+#include "sdk_memory.h"
+#include "sdk_plugin.h"
+#include "sdk_startup.h"
+#include "sdk_tables.h"
 
 using host_detail::Tables;
 
@@ -19,9 +19,15 @@ namespace {
 constexpr std::size_t kSlots = 4;
 std::array<DataAllocator*, kSlots> g_allocators{};
 
-NodeData* Obj(VhInstance* instance) { return reinterpret_cast<NodeData*>(instance); }
-ShaderData* Shader(VhInstance* instance) { return static_cast<ShaderData*>(Obj(instance)); }
-GeListNode* Node(VhNode* node) { return GeListNode::FromHost(node); }
+NodeData* Obj(VhInstance* instance) {
+  return reinterpret_cast<NodeData*>(instance);
+}
+ShaderData* Shader(VhInstance* instance) {
+  return static_cast<ShaderData*>(Obj(instance));
+}
+GeListNode* Node(VhNode* node) {
+  return GeListNode::FromHost(node);
+}
 BaseShader* ShaderNode(const VhNode* node) {
   return reinterpret_cast<BaseShader*>(const_cast<VhNode*>(node));
 }
@@ -75,7 +81,8 @@ VhBool MessageTrampoline(VhInstance* instance, VhNode* node, int32_t type, void*
 VhBool GetDDescriptionTrampoline(VhInstance* instance, VhNode* node, VhDescription* description,
                                  int32_t* flags) noexcept {
   try {
-    DESCFLAGS_DESC f = flags != nullptr ? static_cast<DESCFLAGS_DESC>(*flags) : DESCFLAGS_DESC::NONE;
+    DESCFLAGS_DESC f =
+        flags != nullptr ? static_cast<DESCFLAGS_DESC>(*flags) : DESCFLAGS_DESC::NONE;
     const Bool result =
         Obj(instance)->GetDDescription(Node(node), reinterpret_cast<Description*>(description), f);
     if (flags != nullptr) {
@@ -92,8 +99,7 @@ VhBool GetDEnablingTrampoline(VhInstance* instance, VhNode* node, const VhDescId
                               const VhContainer* itemDesc) noexcept {
   try {
     const DescID descId = id != nullptr ? DescID(*id) : DescID();
-    return Obj(instance)->GetDEnabling(Node(node), descId,
-                                       reinterpret_cast<const DataRef*>(value),
+    return Obj(instance)->GetDEnabling(Node(node), descId, reinterpret_cast<const DataRef*>(value),
                                        static_cast<DESCFLAGS_ENABLE>(flags),
                                        reinterpret_cast<const BaseContainer*>(itemDesc))
                ? 1
@@ -142,12 +148,12 @@ int32_t GetRenderInfoTrampoline(VhInstance* instance, VhNode* node) noexcept {
 
 template <std::size_t Slot>
 constexpr VhNodeCallbacks MakeCallbacks() {
-  return VhNodeCallbacks{sizeof(VhNodeCallbacks),   VH_ABI_VERSION,
-                         &AllocTrampoline<Slot>,    &DestroyTrampoline,
-                         &InitTrampoline,           &FreeTrampoline,
-                         &MessageTrampoline,        &GetDDescriptionTrampoline,
-                         &GetDEnablingTrampoline,   &InitRenderTrampoline,
-                         &FreeRenderTrampoline,     &OutputTrampoline,
+  return VhNodeCallbacks{sizeof(VhNodeCallbacks), VH_ABI_VERSION,
+                         &AllocTrampoline<Slot>,  &DestroyTrampoline,
+                         &InitTrampoline,         &FreeTrampoline,
+                         &MessageTrampoline,      &GetDDescriptionTrampoline,
+                         &GetDEnablingTrampoline, &InitRenderTrampoline,
+                         &FreeRenderTrampoline,   &OutputTrampoline,
                          &GetRenderInfoTrampoline};
 }
 

@@ -1,7 +1,7 @@
-#include "host_render.h"
-
 #include <cstddef>
 #include <cstring>
+
+#include "sdk_render.h"
 
 InitRenderStruct::InitRenderStruct() : record_{} {
   record_.size = sizeof(VhInitRenderStruct);

@@ -1,8 +1,7 @@
-#include "host_string.h"
-
 #include <cstring>
 
-#include "host_tables.h"
+#include "sdk_string.h"
+#include "sdk_tables.h"
 
 using host_detail::Tables;
 
@@ -18,7 +17,9 @@ String::String(const String& other) : text_(other.text_) {
   }
 }
 
-String::String(String&& other) noexcept : text_(other.text_) { other.text_ = nullptr; }
+String::String(String&& other) noexcept : text_(other.text_) {
+  other.text_ = nullptr;
+}
 
 String& String::operator=(const String& other) {
   if (this != &other) {
@@ -46,7 +47,9 @@ String::~String() {
   }
 }
 
-String String::Adopt(VhString* text) { return String(text); }
+String String::Adopt(VhString* text) {
+  return String(text);
+}
 
 std::string String::ToUtf8() const {
   if (text_ == nullptr) {

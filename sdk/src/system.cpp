@@ -1,6 +1,5 @@
-#include "host_system.h"
-
-#include "host_tables.h"
+#include "sdk_system.h"
+#include "sdk_tables.h"
 
 Int32 MessageDialog(GEMB style, const String& text) {
   return host_detail::Tables().system->messageDialog(static_cast<int32_t>(style), text.Get());

@@ -1,0 +1,156 @@
+#include "core/shading.h"
+
+#include "core/noise.h"
+#include "core/scene_ops.h"
+#include "core/world.h"
+
+namespace vh {
+namespace {
+
+bool IsAncestorOrSelf(const VhNode* candidate, const VhNode* node) {
+  for (const VhNode* n = node; n != nullptr; n = n->parent) {
+    if (n == candidate) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void PrepareNoise(NoiseShaderNode& node) {
+  noise::Settings& s = node.settings;
+  s.type = node.data.getInt32(noise::kParamType, noise::kTypeFbm);
+  s.octaves = node.data.getFloat(noise::kParamOctaves, noise::kDefaultOctaves);
+  s.frequency = node.data.getFloat(noise::kParamFrequency, noise::kDefaultFrequency);
+  s.space = node.data.getInt32(noise::kParamSpace, noise::kSpaceUv);
+  s.seed = node.data.getInt32(noise::kParamSeed, 0);
+  node.lattice.build(s.seed);
+}
+
+void PrepareLayers(LayerShaderNode& node, const VhInitRenderStruct* irs) {
+  node.prepared.clear();
+  const VhNode* document = DocumentOf(&node);
+  for (const auto& layer : node.layers) {
+    if (layer->kind != kLayerShader) {
+      continue;
+    }
+    const auto serial = layer->params.getLinkSerial(kLayerLink);
+    if (!serial) {
+      continue;
+    }
+    VhNode* child = ResolveSerial(node.world, *serial, document, 0);
+    // A layer that points back up its own chain would sample itself forever.
+    if (child == nullptr || !IsShaderKind(child->kind) || IsAncestorOrSelf(child, &node)) {
+      continue;
+    }
+    node.prepared.push_back({child, layer->params.getFloat(kLayerOpacity, 1.0)});
+  }
+  ++node.preparations;
+  for (const auto& layer : node.prepared) {
+    InitRender(layer.shader, irs);
+  }
+}
+
+}  // namespace
+
+VhInitRenderStruct DefaultInitRenderStruct(VhNode* document) {
+  VhInitRenderStruct irs{};
+  irs.size = sizeof(VhInitRenderStruct);
+  irs.version = VH_ABI_VERSION;
+  irs.document = document;
+  return irs;
+}
+
+std::int32_t InitRender(VhNode* shader, const VhInitRenderStruct* irs) {
+  if (shader == nullptr || !IsShaderKind(shader->kind)) {
+    return VH_ERROR_ARGUMENT;
+  }
+  const VhInitRenderStruct fallback = DefaultInitRenderStruct();
+  if (irs == nullptr) {
+    irs = &fallback;
+  }
+  ++shader->initRenderCalls;
+  switch (shader->kind) {
+    case NodeKind::PluginShader: {
+      auto* node = static_cast<PluginShaderNode*>(shader);
+      return node->callbacks.initRender != nullptr
+                 ? node->callbacks.initRender(node->instance, shader, irs)
+                 : VH_OK;
+    }
+    case NodeKind::NoiseShader:
+      PrepareNoise(*static_cast<NoiseShaderNode*>(shader));
+      return VH_OK;
+    case NodeKind::LayerShader:
+      PrepareLayers(*static_cast<LayerShaderNode*>(shader), irs);
+      return VH_OK;
+    default:
+      return VH_ERROR_ARGUMENT;
+  }
+}
+
+void FreeRender(VhNode* shader) {
+  if (shader == nullptr || !IsShaderKind(shader->kind)) {
+    return;
+  }
+  ++shader->freeRenderCalls;
+  if (shader->kind == NodeKind::PluginShader) {
+    auto* node = static_cast<PluginShaderNode*>(shader);
+    if (node->callbacks.freeRender != nullptr) {
+      node->callbacks.freeRender(node->instance, shader);
+    }
+  } else if (shader->kind == NodeKind::LayerShader) {
+    auto* node = static_cast<LayerShaderNode*>(shader);
+    if (node->preparations == 0) {
+      return;
+    }
+    for (const auto& layer : node->prepared) {
+      FreeRender(layer.shader);
+    }
+    if (--node->preparations == 0) {
+      node->prepared.clear();
+    }
+  }
+}
+
+void Sample(const VhNode* shader, VhChannelData* cd, VhVector* colour) {
+  if (colour == nullptr) {
+    return;
+  }
+  *colour = VhVector{0.0, 0.0, 0.0};
+  if (shader == nullptr || cd == nullptr) {
+    return;
+  }
+  switch (shader->kind) {
+    case NodeKind::PluginShader: {
+      const auto* node = static_cast<const PluginShaderNode*>(shader);
+      if (node->callbacks.output != nullptr) {
+        node->callbacks.output(node->instance, shader, cd, colour);
+      }
+      return;
+    }
+    case NodeKind::NoiseShader: {
+      const auto* node = static_cast<const NoiseShaderNode*>(shader);
+      const double grey = noise::Fractal(node->lattice, node->settings, cd->p);
+      *colour = VhVector{grey, grey, grey};
+      return;
+    }
+    case NodeKind::LayerShader: {
+      const auto* node = static_cast<const LayerShaderNode*>(shader);
+      VhVector result{0.0, 0.0, 0.0};
+      for (const auto& layer : node->prepared) {
+        VhChannelData local = *cd;
+        VhVector s{0.0, 0.0, 0.0};
+        Sample(layer.shader, &local, &s);
+        const double o = layer.opacity;
+        result.x = result.x * (1.0 - o) + s.x * o;
+        result.y = result.y * (1.0 - o) + s.y * o;
+        result.z = result.z * (1.0 - o) + s.z * o;
+      }
+      *colour = result;
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace vh

@@ -1,0 +1,120 @@
+#include "scene/json_text.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace vh::scene {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::size_t kMaxQuoted = 64;
+
+std::string Scalar(const Json& j) {
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool HoldsOnlyScalars(const Json& j) {
+  for (const auto& item : j) {
+    if (item.is_structured()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// One line when nothing inside needs lines of its own.
+bool Inline(const Json& j) {
+  if (!j.is_structured()) {
+    return true;
+  }
+  for (const auto& item : j) {
+    if (item.is_structured() && !(item.is_array() && HoldsOnlyScalars(item))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void EmitInline(const Json& j, std::string& out) {
+  if (j.is_object()) {
+    out += '{';
+    bool first = true;
+    for (const auto& item : j.items()) {
+      out += first ? "" : ", ";
+      first = false;
+      out += Scalar(Json(item.key())) + ": ";
+      EmitInline(item.value(), out);
+    }
+    out += '}';
+  } else if (j.is_array()) {
+    out += '[';
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      out += i == 0 ? "" : ", ";
+      EmitInline(j[i], out);
+    }
+    out += ']';
+  } else {
+    out += Scalar(j);
+  }
+}
+
+void Emit(const Json& j, int indent, std::string& out) {
+  if (Inline(j)) {
+    EmitInline(j, out);
+    return;
+  }
+  const std::string inner(static_cast<std::size_t>(indent + 2), ' ');
+  const bool object = j.is_object();
+  out += object ? "{\n" : "[\n";
+  std::size_t i = 0;
+  for (const auto& item : j.items()) {
+    out += inner;
+    if (object) {
+      out += Scalar(Json(item.key())) + ": ";
+    }
+    Emit(item.value(), indent + 2, out);
+    out += ++i < j.size() ? ",\n" : "\n";
+  }
+  out += std::string(static_cast<std::size_t>(indent), ' ') + (object ? "}" : "]");
+}
+
+}  // namespace
+
+std::string QuoteForMessage(const std::string& text) {
+  std::string out = "'";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == kMaxQuoted) {
+      out += "...";
+      break;
+    }
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "'";
+}
+
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') {
+      c = ' ';
+    }
+  }
+  return text;
+}
+
+std::string PrettyJson(const Json& document) {
+  std::string out;
+  Emit(document, 0, out);
+  out += '\n';
+  return out;
+}
+
+}  // namespace vh::scene

@@ -1,0 +1,21 @@
+// Text helpers shared by the scene reader and writer.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+namespace vh::scene {
+
+// A user's string for an error line: quoted, control characters escaped and
+// long texts cut, so the message stays one readable line.
+std::string QuoteForMessage(const std::string& text);
+
+// Line breaks replaced by spaces.
+std::string OneLine(std::string text);
+
+// Indented JSON in which containers holding no container except lists of
+// scalars (a parameter entry, a knot) stay on one line, so a file reads one
+// setting per line.
+std::string PrettyJson(const nlohmann::ordered_json& document);
+
+}  // namespace vh::scene

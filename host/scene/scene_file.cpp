@@ -1,0 +1,158 @@
+// Scene text and files: parsing with a depth bound, loading, and saving by
+// temporary file and rename.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "scene/json_text.h"
+#include "scene/scene_json.h"
+
+namespace vh::scene {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
+
+// nlohmann prefixes its messages with "[json.exception.parse_error.101] ".
+std::string WithoutExceptionTag(const std::string& message) {
+  if (!message.empty() && message[0] == '[') {
+    if (const std::size_t end = message.find("] "); end != std::string::npos) {
+      return message.substr(end + 2);
+    }
+  }
+  return message;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes text to a fresh file beside path and renames it over path.
+std::string ReplaceFile(const std::filesystem::path& path, const std::string& text) {
+  static std::atomic<unsigned> counter{0};
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary =
+        (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) +
+                               "." + std::to_string(counter++) + ".tmp"))
+            .string();
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) {
+      return std::strerror(errno);
+    }
+  }
+  if (fd < 0) {
+    return "no free temporary file name";
+  }
+  std::string reason;
+  if (!WriteAll(fd, text)) {
+    reason = std::strerror(errno);
+  }
+  if (::close(fd) != 0 && reason.empty()) {
+    reason = std::strerror(errno);
+  }
+  if (reason.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    reason = std::strerror(errno);
+  }
+  if (!reason.empty()) {
+    std::remove(temporary.c_str());
+  }
+  return reason;
+}
+
+}  // namespace
+
+std::optional<Scene> ParseScene(std::string_view text, const NameToId& resolve,
+                                const std::string& source, std::string& error) {
+  bool tooDeep = false;
+  // Values below the depth bound are dropped while parsing, so a hostile
+  // file cannot build a huge tree; the scene is then refused as a whole.
+  const auto bound = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+    if (depth > kMaxJsonDepth) {
+      tooDeep = true;
+      return false;
+    }
+    return true;
+  };
+  Json document;
+  try {
+    document = Json::parse(text.begin(), text.end(), bound, true, true);
+  } catch (const Json::exception& e) {
+    error = source + ": not JSON: " + OneLine(WithoutExceptionTag(e.what()));
+    return std::nullopt;
+  }
+  if (tooDeep) {
+    error = source + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return std::nullopt;
+  }
+  return SceneFromJson(document, resolve, source, error);
+}
+
+std::string SceneToText(const Scene& scene, const IdToName& name) {
+  return PrettyJson(SceneToJson(scene, name));
+}
+
+std::optional<Scene> LoadScene(const std::filesystem::path& path, const NameToId& resolve,
+                               std::string& error) {
+  const std::string source = path.string();
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = source + ": cannot read: is a folder";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = source + ": cannot read: " + std::strerror(errno);
+    return std::nullopt;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxFileBytes) {
+    error = source + ": cannot read: larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error = source + ": cannot read: " + std::strerror(errno);
+    return std::nullopt;
+  }
+  return ParseScene(text.str(), resolve, source, error);
+}
+
+std::string SaveScene(const std::filesystem::path& path, const Scene& scene, const IdToName& name) {
+  const std::string prefix = "cannot save '" + path.string() + "': ";
+  const Json document = SceneToJson(scene, name);
+  // What cannot be loaded again is not saved.
+  std::string problem;
+  if (!SceneFromJson(document, nullptr, "scene", problem)) {
+    return prefix + problem.substr(std::strlen("scene: "));
+  }
+  if (const std::string reason = ReplaceFile(path, PrettyJson(document)); !reason.empty()) {
+    return prefix + reason;
+  }
+  return {};
+}
+
+}  // namespace vh::scene

@@ -1,0 +1,50 @@
+// The file form of a scene: a versioned, human-editable JSON document (see
+// docs/scene-format.md). Loading checks everything and answers one line on
+// failure, "<file>: <JSON path>: <what is wrong>"; it never crashes, whatever
+// the input.
+//
+// Parameter names: an entry may carry "name" instead of (or beside) "id".
+// Names belong to the Vapora shader's parameters, so they are resolved and
+// written only there; elsewhere a name beside an id is ignored and a name
+// alone is an error.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "scene/scene.h"
+
+namespace vh::scene {
+
+inline constexpr const char* kSceneFormat = "vapora-scene";
+inline constexpr int kSceneVersion = 1;
+// Bounds that keep hostile input from exhausting the stack or memory.
+inline constexpr int kMaxJsonDepth = 100;
+inline constexpr int kMaxShaderDepth = 32;
+
+using NameToId = std::function<std::optional<std::int32_t>(const std::string& name)>;
+using IdToName = std::function<std::optional<std::string>(std::int32_t id)>;
+
+// source names the document in error lines (usually its file name).
+std::optional<Scene> SceneFromJson(const nlohmann::ordered_json& document, const NameToId& resolve,
+                                   const std::string& source, std::string& error);
+nlohmann::ordered_json SceneToJson(const Scene& scene, const IdToName& name);
+
+std::optional<Scene> ParseScene(std::string_view text, const NameToId& resolve,
+                                const std::string& source, std::string& error);
+// Indented, one parameter entry or knot per line, ending in a newline.
+std::string SceneToText(const Scene& scene, const IdToName& name);
+
+std::optional<Scene> LoadScene(const std::filesystem::path& path, const NameToId& resolve,
+                               std::string& error);
+// Checks the scene as a load would (unique references, links that resolve),
+// then replaces the file in one step, never leaving a partial one. Returns ""
+// or one line "cannot save '<file>': <what is wrong>".
+std::string SaveScene(const std::filesystem::path& path, const Scene& scene, const IdToName& name);
+
+}  // namespace vh::scene

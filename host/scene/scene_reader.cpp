@@ -1,0 +1,443 @@
+// JSON document -> Scene. Every check names the JSON path of what it rejects.
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
+
+#include "scene/json_text.h"
+#include "scene/scene_json.h"
+
+namespace vh::scene {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct ReadError {
+  std::string at;
+  std::string what;
+};
+
+[[noreturn]] void Fail(const std::string& at, std::string what) {
+  throw ReadError{at, std::move(what)};
+}
+
+std::string Member(const std::string& at, const char* key) {
+  return at.empty() ? key : at + "." + key;
+}
+
+std::string Element(const std::string& at, std::size_t i) {
+  return at + "[" + std::to_string(i) + "]";
+}
+
+const char* KindOf(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a bool";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "an unsupported value";
+  }
+}
+
+void Expect(bool ok, const Json& j, const std::string& at, const char* wanted) {
+  if (!ok) {
+    Fail(at, std::string("expected ") + wanted + ", got " + KindOf(j));
+  }
+}
+
+// Rejects keys outside the allowed set: a misspelt key would otherwise drop
+// the user's setting without a word.
+void CheckKeys(const Json& object, const std::string& at, std::initializer_list<const char*> keys) {
+  for (const auto& item : object.items()) {
+    bool known = false;
+    for (const char* key : keys) {
+      known = known || item.key() == key;
+    }
+    if (!known) {
+      Fail(at, "unknown key " + QuoteForMessage(item.key()));
+    }
+  }
+}
+
+const Json* Optional(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+const Json& Required(const Json& object, const std::string& at, const char* key) {
+  const Json* j = Optional(object, key);
+  if (j == nullptr) {
+    Fail(at, std::string("missing key '") + key + "'");
+  }
+  return *j;
+}
+
+std::int32_t ReadInt32(const Json& j, const std::string& at) {
+  Expect(j.is_number_integer(), j, at, "an int32");
+  if (j.is_number_unsigned()) {
+    const auto v = j.get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+      Fail(at, "int32 out of range: " + std::to_string(v));
+    }
+    return static_cast<std::int32_t>(v);
+  }
+  const auto v = j.get<std::int64_t>();
+  if (v < std::numeric_limits<std::int32_t>::min() ||
+      v > std::numeric_limits<std::int32_t>::max()) {
+    Fail(at, "int32 out of range: " + std::to_string(v));
+  }
+  return static_cast<std::int32_t>(v);
+}
+
+double ReadFloat(const Json& j, const std::string& at) {
+  if (j.is_string()) {
+    const auto& s = j.get_ref<const std::string&>();
+    if (s == "inf") {
+      return std::numeric_limits<double>::infinity();
+    }
+    if (s == "-inf") {
+      return -std::numeric_limits<double>::infinity();
+    }
+    if (s == "nan") {
+      return std::numeric_limits<double>::quiet_NaN();
+    }
+    Fail(at, "expected a number, \"inf\", \"-inf\" or \"nan\", got " + QuoteForMessage(s));
+  }
+  Expect(j.is_number(), j, at, "a number");
+  const double v = j.get<double>();
+  if (j.is_number_float() && std::isinf(v)) {
+    Fail(at, "number out of range (write \"inf\" or \"-inf\" for an infinity)");
+  }
+  return v;
+}
+
+std::string ReadString(const Json& j, const std::string& at) {
+  Expect(j.is_string(), j, at, "a string");
+  return j.get<std::string>();
+}
+
+const Json& ReadArray(const Json& j, const std::string& at) {
+  Expect(j.is_array(), j, at, "an array");
+  return j;
+}
+
+const Json& ReadObject(const Json& j, const std::string& at) {
+  Expect(j.is_object(), j, at, "an object");
+  return j;
+}
+
+class Reader {
+ public:
+  explicit Reader(const NameToId& resolve) : resolve_(resolve) {}
+
+  Scene read(const Json& root) {
+    ReadObject(root, "");
+    CheckKeys(root, "",
+              {"format", "version", "renderSettings", "activeRenderSettings", "materials"});
+    const Json& format = Required(root, "", "format");
+    if (!format.is_string() || format.get_ref<const std::string&>() != kSceneFormat) {
+      Fail("format", std::string("not a scene file (expected \"") + kSceneFormat + "\")");
+    }
+    const std::int32_t version = ReadInt32(Required(root, "", "version"), "version");
+    if (version != kSceneVersion) {
+      Fail("version", "unsupported version " + std::to_string(version) + " (this host reads " +
+                          std::to_string(kSceneVersion) + ")");
+    }
+    Scene scene;
+    const Json& settings = ReadArray(Required(root, "", "renderSettings"), "renderSettings");
+    if (settings.empty()) {
+      Fail("renderSettings", "a scene needs at least one render setting");
+    }
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+      scene.renderSettings.push_back(readRenderSettings(settings[i], Element("renderSettings", i)));
+    }
+    if (const Json* active = Optional(root, "activeRenderSettings")) {
+      const std::int32_t index = ReadInt32(*active, "activeRenderSettings");
+      if (index < 0 || static_cast<std::size_t>(index) >= settings.size()) {
+        Fail("activeRenderSettings", "index " + std::to_string(index) + " is not in 0 to " +
+                                         std::to_string(settings.size() - 1));
+      }
+      scene.activeRenderSettings = static_cast<std::size_t>(index);
+    }
+    if (const Json* materials = Optional(root, "materials")) {
+      ReadArray(*materials, "materials");
+      for (std::size_t i = 0; i < materials->size(); ++i) {
+        scene.materials.push_back(readMaterial((*materials)[i], Element("materials", i)));
+      }
+    }
+    for (const auto& [reference, at] : links_) {
+      if (references_.count(reference) == 0) {
+        Fail(at, "link to unknown reference " + QuoteForMessage(reference));
+      }
+    }
+    return scene;
+  }
+
+ private:
+  // Which names an entry of a list may use.
+  enum class Names { VaporaParameters, None };
+
+  RenderSettings readRenderSettings(const Json& j, const std::string& at) {
+    ReadObject(j, at);
+    CheckKeys(j, at, {"name", "parameters"});
+    RenderSettings settings;
+    if (const Json* name = Optional(j, "name")) {
+      settings.name = ReadString(*name, Member(at, "name"));
+    }
+    settings.parameters = readParameters(j, at, Names::None);
+    return settings;
+  }
+
+  Material readMaterial(const Json& j, const std::string& at) {
+    ReadObject(j, at);
+    CheckKeys(j, at, {"type", "name", "parameters", "shaders"});
+    Material material;
+    if (const Json* type = Optional(j, "type")) {
+      material.type = ReadInt32(*type, Member(at, "type"));
+    }
+    if (const Json* name = Optional(j, "name")) {
+      material.name = ReadString(*name, Member(at, "name"));
+    }
+    material.parameters = readParameters(j, at, Names::None);
+    material.shaders = readShaders(j, at, 1);
+    return material;
+  }
+
+  std::vector<ShaderNode> readShaders(const Json& owner, const std::string& at, int depth) {
+    std::vector<ShaderNode> shaders;
+    const char* key = depth == 1 ? "shaders" : "children";
+    const Json* list = Optional(owner, key);
+    if (list == nullptr) {
+      return shaders;
+    }
+    const std::string listAt = Member(at, key);
+    ReadArray(*list, listAt);
+    if (!list->empty() && depth > kMaxShaderDepth) {
+      Fail(listAt, "shaders nested deeper than " + std::to_string(kMaxShaderDepth) + " levels");
+    }
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      shaders.push_back(readShader((*list)[i], Element(listAt, i), depth));
+    }
+    return shaders;
+  }
+
+  ShaderNode readShader(const Json& j, const std::string& at, int depth) {
+    ReadObject(j, at);
+    CheckKeys(j, at, {"ref", "type", "name", "parameters", "layers", "children"});
+    ShaderNode node;
+    const std::string refAt = Member(at, "ref");
+    node.reference = ReadString(Required(j, at, "ref"), refAt);
+    if (node.reference.empty()) {
+      Fail(refAt, "a reference cannot be empty");
+    }
+    if (const auto [it, fresh] = references_.emplace(node.reference, refAt); !fresh) {
+      Fail(refAt, "duplicate reference " + QuoteForMessage(node.reference) + " (first at " +
+                      it->second + ")");
+    }
+    node.type = ReadInt32(Required(j, at, "type"), Member(at, "type"));
+    if (const Json* name = Optional(j, "name")) {
+      node.name = ReadString(*name, Member(at, "name"));
+    }
+    node.parameters = readParameters(
+        j, at, node.type == kVaporaShaderType ? Names::VaporaParameters : Names::None);
+    if (const Json* layers = Optional(j, "layers")) {
+      const std::string layersAt = Member(at, "layers");
+      ReadArray(*layers, layersAt);
+      for (std::size_t i = 0; i < layers->size(); ++i) {
+        node.layers.push_back(readLayer((*layers)[i], Element(layersAt, i)));
+      }
+    }
+    node.children = readShaders(j, at, depth + 1);
+    return node;
+  }
+
+  Layer readLayer(const Json& j, const std::string& at) {
+    ReadObject(j, at);
+    CheckKeys(j, at, {"kind", "parameters"});
+    Layer layer;
+    layer.kind = ReadInt32(Required(j, at, "kind"), Member(at, "kind"));
+    layer.parameters = readParameters(j, at, Names::None);
+    return layer;
+  }
+
+  ParameterList readParameters(const Json& owner, const std::string& at, Names names,
+                               const char* key = "parameters", bool inGradient = false) {
+    ParameterList list;
+    const Json* entries = Optional(owner, key);
+    if (entries == nullptr) {
+      return list;
+    }
+    const std::string listAt = Member(at, key);
+    ReadArray(*entries, listAt);
+    std::map<std::int32_t, std::size_t> seen;
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+      const std::string entryAt = Element(listAt, i);
+      Parameter parameter = readParameter((*entries)[i], entryAt, names, inGradient);
+      if (const auto [it, fresh] = seen.emplace(parameter.id, i); !fresh) {
+        Fail(entryAt, "duplicate parameter id " + std::to_string(parameter.id) + " (also at " +
+                          Element(listAt, it->second) + ")");
+      }
+      list.set(std::move(parameter));
+    }
+    return list;
+  }
+
+  std::int32_t readId(const Json& j, const std::string& at, Names names) {
+    const Json* id = Optional(j, "id");
+    const Json* name = Optional(j, "name");
+    std::optional<std::int32_t> byId;
+    if (id != nullptr) {
+      byId = ReadInt32(*id, Member(at, "id"));
+    }
+    if (name == nullptr) {
+      if (!byId) {
+        Fail(at, "an entry needs an 'id' or a 'name'");
+      }
+      return *byId;
+    }
+    const std::string nameAt = Member(at, "name");
+    const std::string text = ReadString(*name, nameAt);
+    if (names == Names::None) {
+      if (!byId) {
+        Fail(nameAt, "names are only known for Vapora shader parameters; give an 'id'");
+      }
+      return *byId;
+    }
+    const std::optional<std::int32_t> byName = resolve_ ? resolve_(text) : std::nullopt;
+    if (byId && byName && *byId != *byName) {
+      Fail(at, "name " + QuoteForMessage(text) + " is id " + std::to_string(*byName) + ", not " +
+                   std::to_string(*byId));
+    }
+    if (byId) {
+      return *byId;  // an id with a name from another resource version still loads
+    }
+    if (!byName) {
+      Fail(nameAt, "unknown parameter name " + QuoteForMessage(text));
+    }
+    return *byName;
+  }
+
+  Parameter readParameter(const Json& j, const std::string& at, Names names, bool inGradient) {
+    ReadObject(j, at);
+    CheckKeys(j, at, {"id", "name", "type", "value"});
+    Parameter parameter;
+    parameter.id = readId(j, at, names);
+    const std::string typeAt = Member(at, "type");
+    const std::string type = ReadString(Required(j, at, "type"), typeAt);
+    const std::string valueAt = Member(at, "value");
+    const Json& value = Required(j, at, "value");
+    if (type == "float") {
+      parameter.value.emplace<double>(ReadFloat(value, valueAt));
+    } else if (type == "int32") {
+      parameter.value.emplace<std::int32_t>(ReadInt32(value, valueAt));
+    } else if (type == "bool") {
+      Expect(value.is_boolean(), value, valueAt, "a bool");
+      parameter.value.emplace<bool>(value.get<bool>());
+    } else if (type == "string") {
+      parameter.value.emplace<std::string>(ReadString(value, valueAt));
+    } else if (type == "link") {
+      parameter.value.emplace<Link>(readLink(value, valueAt));
+    } else if (type == "gradient") {
+      if (inGradient) {
+        Fail(typeAt, "a gradient's settings cannot hold a gradient");
+      }
+      parameter.value.emplace<Gradient>(readGradient(value, valueAt));
+    } else {
+      Fail(typeAt, "unknown type " + QuoteForMessage(type) +
+                       " (use float, int32, bool, string, link or gradient)");
+    }
+    return parameter;
+  }
+
+  Link readLink(const Json& j, const std::string& at) {
+    if (j.is_null()) {
+      return {};
+    }
+    Expect(j.is_string(), j, at, "a reference or null");
+    Link link{j.get<std::string>()};
+    if (link.reference.empty()) {
+      Fail(at, "an empty reference (write null for an empty link)");
+    }
+    links_.emplace_back(link.reference, at);
+    return link;
+  }
+
+  Gradient readGradient(const Json& j, const std::string& at) {
+    ReadObject(j, at);
+    CheckKeys(j, at, {"settings", "knots"});
+    Gradient gradient;
+    gradient.settings = readParameters(j, at, Names::None, "settings", true);
+    if (const Json* knots = Optional(j, "knots")) {
+      const std::string knotsAt = Member(at, "knots");
+      ReadArray(*knots, knotsAt);
+      for (std::size_t i = 0; i < knots->size(); ++i) {
+        gradient.knots.push_back(readKnot((*knots)[i], Element(knotsAt, i)));
+      }
+    }
+    return gradient;
+  }
+
+  static GradientKnot readKnot(const Json& j, const std::string& at) {
+    ReadObject(j, at);
+    CheckKeys(j, at, {"position", "color", "brightness", "bias", "index", "interpolation"});
+    GradientKnot knot;
+    knot.position = ReadFloat(Required(j, at, "position"), Member(at, "position"));
+    const std::string colorAt = Member(at, "color");
+    const Json& color = ReadArray(Required(j, at, "color"), colorAt);
+    if (color.size() != 3) {
+      Fail(colorAt, "expected 3 components r, g, b, got " + std::to_string(color.size()));
+    }
+    knot.r = ReadFloat(color[0], Element(colorAt, 0));
+    knot.g = ReadFloat(color[1], Element(colorAt, 1));
+    knot.b = ReadFloat(color[2], Element(colorAt, 2));
+    if (const Json* v = Optional(j, "brightness")) {
+      knot.brightness = ReadFloat(*v, Member(at, "brightness"));
+    }
+    if (const Json* v = Optional(j, "bias")) {
+      knot.bias = ReadFloat(*v, Member(at, "bias"));
+    }
+    if (const Json* v = Optional(j, "index")) {
+      knot.index = ReadInt32(*v, Member(at, "index"));
+    }
+    if (const Json* v = Optional(j, "interpolation")) {
+      knot.interpolation = ReadInt32(*v, Member(at, "interpolation"));
+    }
+    return knot;
+  }
+
+  const NameToId& resolve_;
+  std::map<std::string, std::string> references_;           // reference -> where defined
+  std::vector<std::pair<std::string, std::string>> links_;  // reference, where used
+};
+
+}  // namespace
+
+std::optional<Scene> SceneFromJson(const Json& document, const NameToId& resolve,
+                                   const std::string& source, std::string& error) {
+  try {
+    return Reader(resolve).read(document);
+  } catch (const ReadError& e) {
+    error = source + ": " + (e.at.empty() ? "" : e.at + ": ") + e.what;
+  } catch (const std::exception& e) {  // e.g. out of memory
+    error = source + ": " + OneLine(e.what());
+  }
+  return std::nullopt;
+}
+
+}  // namespace vh::scene
