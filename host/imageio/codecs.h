@@ -1,4 +1,4 @@
-// The format-specific halves of image_io; each answers an empty string on
+// The PNG and OpenEXR halves of image_io; each answers an empty string on
 // success or the reason of the failure (without the file name).
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "imageio/image_buffer.h"
 
+#include <type_traits>
+
 namespace vh::img {
 
 namespace {

@@ -27,7 +27,10 @@ SourceFile ReadSourceFile(const std::filesystem::path& path) {
     FailPath(path, "not a regular file");
   }
   const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxFileBytes) {
+  if (ec) {
+    FailPath(path, "cannot be read");
+  }
+  if (size > kMaxFileBytes) {
     FailPath(path, "file too large (limit " + std::to_string(kMaxFileBytes) + " bytes)");
   }
   std::ifstream in(path, std::ios::binary);

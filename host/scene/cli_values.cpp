@@ -251,8 +251,8 @@ std::optional<Setting> ParseSetting(std::string_view text, std::string& error) {
   return Setting{std::string(name), std::string(text.substr(equals + 1))};
 }
 
-std::optional<std::vector<KnotSpec>> ParseKnotList(std::string_view text, std::string& error) {
-  std::vector<KnotSpec> knots;
+std::optional<std::vector<KnotArgument>> ParseKnotList(std::string_view text, std::string& error) {
+  std::vector<KnotArgument> knots;
   std::size_t start = 0;
   while (true) {
     start = text.find_first_not_of(' ', start);
@@ -271,7 +271,7 @@ std::optional<std::vector<KnotSpec>> ParseKnotList(std::string_view text, std::s
       error = where + ": expected POS:R,G,B or POS:R,G,B:INTERP";
       return std::nullopt;
     }
-    KnotSpec knot;
+    KnotArgument knot;
     double* targets[4] = {&knot.position, &knot.r, &knot.g, &knot.b};
     const std::string_view numbers[4] = {fields[0], colour[0], colour[1], colour[2]};
     for (int i = 0; i < 4; ++i) {

@@ -43,7 +43,7 @@ struct Setting {
 // NAME=VALUE, split at the first '='; the name is not empty and has no space.
 std::optional<Setting> ParseSetting(std::string_view text, std::string& error);
 
-struct KnotSpec {
+struct KnotArgument {
   double position = 0.0;
   double r = 0.0;
   double g = 0.0;
@@ -52,7 +52,7 @@ struct KnotSpec {
 };
 // One or more POS:R,G,B[:INTERP] separated by spaces, e.g.
 // "0:0,0,0:3 1:1,1,1:3".
-std::optional<std::vector<KnotSpec>> ParseKnotList(std::string_view text, std::string& error);
+std::optional<std::vector<KnotArgument>> ParseKnotList(std::string_view text, std::string& error);
 
 struct Range {
   double from = 0.0;

@@ -176,14 +176,14 @@ TEST(CliValuesTest, KnotListsReadEveryField) {
   const auto knots = ParseKnotList("  0:0,0.5,1:3   1:1,1,1 0.5:-1,2e1,inf:0 ", error);
   ASSERT_TRUE(knots) << error;
   ASSERT_EQ(knots->size(), 3u);
-  const KnotSpec& a = (*knots)[0];
+  const KnotArgument& a = (*knots)[0];
   EXPECT_EQ(a.position, 0.0);
   EXPECT_EQ(a.g, 0.5);
   EXPECT_EQ(a.b, 1.0);
   EXPECT_EQ(a.interpolation, 3);
   EXPECT_EQ((*knots)[1].position, 1.0);
   EXPECT_EQ((*knots)[1].interpolation, kDefaultKnotInterpolation);
-  const KnotSpec& c = (*knots)[2];
+  const KnotArgument& c = (*knots)[2];
   EXPECT_EQ(c.position, 0.5);
   EXPECT_EQ(c.r, -1.0);
   EXPECT_EQ(c.g, 20.0);

@@ -1,0 +1,306 @@
+#include "command/scene_bridge.h"
+
+#include <set>
+#include <utility>
+
+#include "command/command_error.h"
+#include "core/gradient.h"
+#include "core/layer_shader.h"
+#include "core/scene_ops.h"
+
+namespace vh::command {
+namespace {
+
+namespace sc = vh::scene;
+
+VhGradient ToHostGradient(const sc::Gradient& gradient);
+
+// Links are written in a second pass, once every node exists.
+struct PendingLink {
+  VhContainer* container;
+  std::int32_t id;
+  std::string reference;
+};
+
+class Builder {
+ public:
+  Builder(Host& host, LiveScene& live) : host_(host), live_(live) {}
+
+  void apply(VhContainer& target, const sc::ParameterList& list) {
+    for (const sc::Parameter& p : list.entries()) {
+      switch (p.type()) {
+        case sc::ValueType::Float:
+          target.setFloat(p.id, std::get<double>(p.value));
+          break;
+        case sc::ValueType::Int32:
+          target.setInt32(p.id, std::get<std::int32_t>(p.value));
+          break;
+        case sc::ValueType::Bool:
+          target.setBool(p.id, std::get<bool>(p.value));
+          break;
+        case sc::ValueType::String:
+          target.setString(p.id, std::get<std::string>(p.value));
+          break;
+        case sc::ValueType::Link:
+          // An empty link is kept as an entry that links nothing.
+          target.setLinkSerial(p.id, 0);
+          links_.push_back({&target, p.id, std::get<sc::Link>(p.value).reference});
+          break;
+        case sc::ValueType::Gradient:
+          target.set(p.id, VhValue::Gradient(ToHostGradient(std::get<sc::Gradient>(p.value))));
+          break;
+      }
+    }
+  }
+
+  VhNode* shader(const sc::ShaderNode& node) {
+    VhNode* made = host_.createShader(node.type);
+    if (made == nullptr) {
+      throw CommandError("cannot create shader '" + node.reference + "' of type " +
+                         std::to_string(node.type) +
+                         " (not a type the host or a loaded plug-in knows, or its creation "
+                         "failed)");
+    }
+    remember(made, node.reference);
+    live_.names[made] = node.name;
+    apply(made->data, node.parameters);
+    VhNode* pred = nullptr;
+    for (const sc::ShaderNode& child : node.children) {
+      VhNode* c = shader(child);
+      InsertIntoList(made, c, pred);
+      pred = c;
+    }
+    for (const sc::Layer& layer : node.layers) {
+      VhLayer* l = AddLayer(made, layer.kind);
+      if (l == nullptr) {
+        throw CommandError("shader '" + node.reference + "' has layers but is no layer shader");
+      }
+      apply(l->params, layer.parameters);
+    }
+    return made;
+  }
+
+  void resolveLinks() {
+    for (const PendingLink& link : links_) {
+      if (link.reference.empty()) {
+        continue;
+      }
+      auto it = live_.nodes.find(link.reference);
+      if (it == live_.nodes.end()) {
+        throw CommandError("link to unknown node '" + link.reference + "'");
+      }
+      link.container->setLinkSerial(link.id, it->second->serial);
+    }
+  }
+
+  void remember(VhNode* node, const std::string& reference) {
+    if (!reference.empty()) {
+      live_.nodes[reference] = node;
+      live_.refs[node] = reference;
+    }
+  }
+
+ private:
+  Host& host_;
+  LiveScene& live_;
+  std::vector<PendingLink> links_;
+};
+
+VhGradient ToHostGradient(const sc::Gradient& gradient) {
+  VhGradient out;
+  for (const sc::GradientKnot& k : gradient.knots) {
+    VhGradientKnot knot{};
+    knot.col = VhVector{k.r, k.g, k.b};
+    knot.brightness = k.brightness;
+    knot.pos = k.position;
+    knot.bias = k.bias;
+    knot.index = k.index;
+    knot.interpolation = k.interpolation;
+    out.knots.push_back(knot);  // as stored, also knots a fresh insert would refuse
+  }
+  for (const sc::Parameter& p : gradient.settings.entries()) {
+    switch (p.type()) {
+      case sc::ValueType::Float:
+        out.settings.setFloat(p.id, std::get<double>(p.value));
+        break;
+      case sc::ValueType::Int32:
+        out.settings.setInt32(p.id, std::get<std::int32_t>(p.value));
+        break;
+      case sc::ValueType::Bool:
+        out.settings.setBool(p.id, std::get<bool>(p.value));
+        break;
+      case sc::ValueType::String:
+        out.settings.setString(p.id, std::get<std::string>(p.value));
+        break;
+      default:
+        break;  // a gradient's settings hold no links or gradients
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- capture
+
+class Capturer {
+ public:
+  Capturer(Host& host, LiveScene& live) : host_(host), live_(live) {
+    for (const auto& [ref, node] : live.nodes) {
+      used_.insert(ref);
+    }
+  }
+
+  std::string reference(const VhNode* node) {
+    auto it = live_.refs.find(node);
+    if (it != live_.refs.end()) {
+      return it->second;
+    }
+    std::string base = node->type == kVaporaType             ? "vapora"
+                       : node->type == kTypeNoiseShader      ? "noise"
+                       : node->type == kTypeLayerShader      ? "layers"
+                       : node->type == kTypeStandardMaterial ? "material"
+                                                             : "node";
+    std::string ref = base;
+    for (int n = 2; used_.count(ref) != 0; ++n) {
+      ref = base + "-" + std::to_string(n);
+    }
+    used_.insert(ref);
+    live_.refs[node] = ref;
+    live_.nodes[ref] = const_cast<VhNode*>(node);
+    return ref;
+  }
+
+  sc::ParameterList list(const VhContainer& container) {
+    sc::ParameterList out;
+    for (const auto& [id, value] : container.entries) {
+      switch (value.kind) {
+        case VH_DTYPE_FLOAT:
+          out.setFloat(id, value.real);
+          break;
+        case VH_DTYPE_INT32:
+          out.setInt32(id, value.integer);
+          break;
+        case VH_DTYPE_BOOL:
+          out.setBool(id, value.integer != 0);
+          break;
+        case VH_DTYPE_STRING:
+          out.setString(id, value.text);
+          break;
+        case VH_DTYPE_LINK: {
+          const VhNode* target = host_.world().findNode(value.link.serial);
+          out.setLink(id, target != nullptr && !target->dying ? reference(target) : "");
+          break;
+        }
+        case VH_CUSTOMDATA_GRADIENT:
+          if (value.gradient) {
+            out.set(sc::Parameter{id, gradient(*value.gradient)});
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    return out;
+  }
+
+  sc::Gradient gradient(const VhGradient& g) {
+    sc::Gradient out;
+    out.settings = list(g.settings);
+    for (const VhGradientKnot& k : g.knots) {
+      sc::GradientKnot knot;
+      knot.position = k.pos;
+      knot.r = k.col.x;
+      knot.g = k.col.y;
+      knot.b = k.col.z;
+      knot.brightness = k.brightness;
+      knot.bias = k.bias;
+      knot.index = k.index;
+      knot.interpolation = k.interpolation;
+      out.knots.push_back(knot);
+    }
+    return out;
+  }
+
+  sc::ShaderNode shader(const VhNode* node) {
+    sc::ShaderNode out;
+    out.reference = reference(node);
+    out.type = node->type;
+    out.name = live_.names.count(node) ? live_.names.at(node) : std::string();
+    out.parameters = list(node->data);
+    for (const VhNode* child : node->children) {
+      out.children.push_back(shader(child));
+    }
+    if (node->kind == NodeKind::LayerShader) {
+      for (const VhLayer* layer : Layers(const_cast<VhNode*>(node))) {
+        out.layers.push_back(sc::Layer{layer->kind, list(layer->params)});
+      }
+    }
+    return out;
+  }
+
+ private:
+  Host& host_;
+  LiveScene& live_;
+  std::set<std::string> used_;
+};
+
+}  // namespace
+
+LiveScene BuildScene(Host& host, const sc::Scene& scene) {
+  LiveScene live;
+  live.document = host.createDocument();
+  Builder builder(host, live);
+  for (std::size_t i = 0; i < scene.renderSettings.size(); ++i) {
+    VhNode* rs = host.createRenderSettings(live.document, i == scene.activeRenderSettings);
+    live.names[rs] = scene.renderSettings[i].name;
+    builder.apply(rs->data, scene.renderSettings[i].parameters);
+  }
+  for (const sc::Material& material : scene.materials) {
+    VhNode* m = host.createMaterial(live.document, material.type);
+    if (m == nullptr) {
+      throw CommandError("cannot create material '" + material.name + "'");
+    }
+    live.materials.push_back(m);
+    live.names[m] = material.name;
+    builder.apply(m->data, material.parameters);
+    VhNode* pred = nullptr;
+    for (const sc::ShaderNode& node : material.shaders) {
+      VhNode* s = builder.shader(node);
+      host.insertShader(m, s, pred);
+      pred = s;
+    }
+  }
+  builder.resolveLinks();
+  return live;
+}
+
+sc::Scene CaptureScene(Host& host, LiveScene& live) {
+  Capturer capture(host, live);
+  sc::Scene out;
+  const VhNode* active = host.activeRenderSettings(live.document);
+  for (const VhNode* node : live.document->children) {
+    if (node->kind == NodeKind::RenderSettings) {
+      if (node == active) {
+        out.activeRenderSettings = out.renderSettings.size();
+      }
+      out.renderSettings.push_back(
+          sc::RenderSettings{live.names.count(node) ? live.names.at(node) : std::string(),
+                             capture.list(node->data)});
+    }
+  }
+  for (const VhNode* node : live.document->children) {
+    if (node->kind != NodeKind::Material) {
+      continue;
+    }
+    sc::Material m;
+    m.type = node->type;
+    m.name = live.names.count(node) ? live.names.at(node) : std::string();
+    m.parameters = capture.list(node->data);
+    for (const VhNode* s : node->children) {
+      m.shaders.push_back(capture.shader(s));
+    }
+    out.materials.push_back(std::move(m));
+  }
+  return out;
+}
+
+}  // namespace vh::command

@@ -1,0 +1,84 @@
+#include "command/session.h"
+
+#include <system_error>
+
+#include "command/command_error.h"
+#include "command/scene_bridge.h"
+#include "scene/scene_json.h"
+
+namespace vh::command {
+
+std::filesystem::path DefaultPluginPath() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    return std::filesystem::path("plugins") / "vapora";
+  }
+  return (self.parent_path() / ".." / "plugins" / "vapora").lexically_normal();
+}
+
+Session::Session(const std::filesystem::path& plugin) {
+  std::string error;
+  plugin_ = host_.loadPlugin(plugin, error);
+  if (plugin_ == nullptr) {
+    throw CommandError(error.empty() ? "cannot load plug-in '" + plugin.string() + "'" : error);
+  }
+}
+
+Session::~Session() = default;
+
+std::optional<std::int32_t> Session::parameterId(const std::string& name) const {
+  auto it = host_.world().descriptions.find(kVaporaType);
+  if (it == host_.world().descriptions.end()) {
+    return std::nullopt;
+  }
+  for (const res::DescParam& p : it->second.description.params) {
+    if (p.kind != res::ParamKind::Group && p.symbol == name) {
+      return p.id;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Session::parameterName(std::int32_t id) const {
+  auto it = host_.world().descriptions.find(kVaporaType);
+  if (it == host_.world().descriptions.end()) {
+    return std::nullopt;
+  }
+  const res::DescParam* p = it->second.description.find(id);
+  if (p == nullptr || p->kind == res::ParamKind::Group) {
+    return std::nullopt;
+  }
+  return p->symbol;
+}
+
+LiveScene& Session::open(const std::filesystem::path& sceneFile) {
+  vh::scene::Scene scene;
+  if (sceneFile.empty()) {
+    scene = vh::scene::DefaultScene();
+  } else {
+    std::string error;
+    auto loaded = vh::scene::LoadScene(
+        sceneFile, [this](const std::string& name) { return parameterId(name); }, error);
+    if (!loaded) {
+      throw CommandError(error);
+    }
+    scene = std::move(*loaded);
+  }
+  scene_ = BuildScene(host_, scene);
+  return scene_;
+}
+
+vh::scene::Scene Session::capture() {
+  return CaptureScene(host_, scene_);
+}
+
+void Session::save(const std::filesystem::path& file) {
+  const std::string error = vh::scene::SaveScene(
+      file, capture(), [this](std::int32_t id) { return parameterName(id); });
+  if (!error.empty()) {
+    throw CommandError(error);
+  }
+}
+
+}  // namespace vh::command

@@ -1,0 +1,60 @@
+// What every subcommand starts from: the host with the plug-in loaded, and a
+// scene built in the host's world from a scene file or the default scene.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/host.h"
+#include "scene/scene.h"
+
+namespace vh::command {
+
+inline constexpr std::int32_t kVaporaType = 1063482;
+
+// The plug-in folder the build made, found beside the command:
+// <bin>/../plugins/vapora.
+std::filesystem::path DefaultPluginPath();
+
+// A scene as it lives in the host's world, with the scene file's references.
+struct LiveScene {
+  VhNode* document = nullptr;
+  std::vector<VhNode*> materials;
+  std::map<std::string, VhNode*> nodes;       // by reference
+  std::map<const VhNode*, std::string> refs;  // and back
+  std::map<const VhNode*, std::string> names; // display names
+};
+
+class Session {
+ public:
+  // Loads the plug-in; a CommandError when it cannot be loaded.
+  explicit Session(const std::filesystem::path& plugin);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Host& host() { return host_; }
+  Plugin& plugin() { return *plugin_; }
+
+  // Parameter names of the Vapora node type, from the plug-in's resources.
+  std::optional<std::int32_t> parameterId(const std::string& name) const;
+  std::optional<std::string> parameterName(std::int32_t id) const;
+
+  // Builds the scene (empty path: the default scene) in the world.
+  LiveScene& open(const std::filesystem::path& sceneFile);
+  LiveScene& scene() { return scene_; }
+  // The world's scene in file form; nodes without a reference get one.
+  vh::scene::Scene capture();
+  void save(const std::filesystem::path& file);
+
+ private:
+  Host host_;
+  Plugin* plugin_ = nullptr;
+  LiveScene scene_;
+};
+
+}  // namespace vh::command
