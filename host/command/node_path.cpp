@@ -55,8 +55,8 @@ VhNode* LayerChild(VhNode* layerShader, int index, const std::string& path) {
                        " layers");
   }
   auto serial = layers[static_cast<std::size_t>(index)]->params.getLinkSerial(kLayerLink);
-  VhNode* child = serial ? ResolveSerial(layerShader->world, *serial, DocumentOf(layerShader), 0)
-                         : nullptr;
+  VhNode* child =
+      serial ? ResolveSerial(layerShader->world, *serial, DocumentOf(layerShader), 0) : nullptr;
   if (child == nullptr) {
     throw CommandError("'" + path + "': layer " + std::to_string(index) + " holds no shader");
   }
@@ -105,8 +105,8 @@ bool PathInside(VhNode* layerShader, const VhNode* target, std::string& path) {
   std::vector<VhLayer*> layers = Layers(layerShader);
   for (std::size_t i = 0; i < layers.size(); ++i) {
     auto serial = layers[i]->params.getLinkSerial(kLayerLink);
-    VhNode* child = serial ? ResolveSerial(layerShader->world, *serial, DocumentOf(layerShader), 0)
-                           : nullptr;
+    VhNode* child =
+        serial ? ResolveSerial(layerShader->world, *serial, DocumentOf(layerShader), 0) : nullptr;
     if (child == nullptr) {
       continue;
     }
@@ -174,7 +174,10 @@ std::string DescribeLocation(Session& session, const VhNode* node) {
       if (shader == nullptr) {
         continue;
       }
-      std::string path = std::to_string(m) + "/" + (c == kAlphaChannel ? "alpha" : c == 0 ? "color" : std::to_string(c));
+      std::string path = std::to_string(m) + "/" +
+                         (c == kAlphaChannel ? "alpha"
+                          : c == 0           ? "color"
+                                             : std::to_string(c));
       if (shader == node) {
         return path;
       }

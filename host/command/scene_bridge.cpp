@@ -282,9 +282,8 @@ sc::Scene CaptureScene(Host& host, LiveScene& live) {
       if (node == active) {
         out.activeRenderSettings = out.renderSettings.size();
       }
-      out.renderSettings.push_back(
-          sc::RenderSettings{live.names.count(node) ? live.names.at(node) : std::string(),
-                             capture.list(node->data)});
+      out.renderSettings.push_back(sc::RenderSettings{
+          live.names.count(node) ? live.names.at(node) : std::string(), capture.list(node->data)});
     }
   }
   for (const VhNode* node : live.document->children) {

@@ -27,7 +27,7 @@ Session::Session(const std::filesystem::path& plugin) {
 
 Session::~Session() = default;
 
-std::optional<std::int32_t> Session::parameterId(const std::string& name) const {
+std::optional<std::int32_t> Session::parameterId(const std::string& name) {
   auto it = host_.world().descriptions.find(kVaporaType);
   if (it == host_.world().descriptions.end()) {
     return std::nullopt;
@@ -40,7 +40,7 @@ std::optional<std::int32_t> Session::parameterId(const std::string& name) const 
   return std::nullopt;
 }
 
-std::optional<std::string> Session::parameterName(std::int32_t id) const {
+std::optional<std::string> Session::parameterName(std::int32_t id) {
   auto it = host_.world().descriptions.find(kVaporaType);
   if (it == host_.world().descriptions.end()) {
     return std::nullopt;
@@ -74,8 +74,8 @@ vh::scene::Scene Session::capture() {
 }
 
 void Session::save(const std::filesystem::path& file) {
-  const std::string error = vh::scene::SaveScene(
-      file, capture(), [this](std::int32_t id) { return parameterName(id); });
+  const std::string error =
+      vh::scene::SaveScene(file, capture(), [this](std::int32_t id) { return parameterName(id); });
   if (!error.empty()) {
     throw CommandError(error);
   }

@@ -24,9 +24,9 @@ std::filesystem::path DefaultPluginPath();
 struct LiveScene {
   VhNode* document = nullptr;
   std::vector<VhNode*> materials;
-  std::map<std::string, VhNode*> nodes;       // by reference
-  std::map<const VhNode*, std::string> refs;  // and back
-  std::map<const VhNode*, std::string> names; // display names
+  std::map<std::string, VhNode*> nodes;        // by reference
+  std::map<const VhNode*, std::string> refs;   // and back
+  std::map<const VhNode*, std::string> names;  // display names
 };
 
 class Session {
@@ -41,8 +41,8 @@ class Session {
   Plugin& plugin() { return *plugin_; }
 
   // Parameter names of the Vapora node type, from the plug-in's resources.
-  std::optional<std::int32_t> parameterId(const std::string& name) const;
-  std::optional<std::string> parameterName(std::int32_t id) const;
+  std::optional<std::int32_t> parameterId(const std::string& name);
+  std::optional<std::string> parameterName(std::int32_t id);
 
   // Builds the scene (empty path: the default scene) in the world.
   LiveScene& open(const std::filesystem::path& sceneFile);

@@ -1,0 +1,100 @@
+// vapora-host press: presses one of the node's buttons (the host's
+// description command) and reports what happened: message boxes, files the
+// system was asked to open, where the alpha channel's shader now sits.
+#include <cstdio>
+#include <memory>
+
+#include "command/command_error.h"
+#include "command/commands.h"
+#include "command/node_path.h"
+#include "core/scene_ops.h"
+#include "scene/cli_values.h"
+
+namespace vh::command {
+namespace {
+
+struct PressOptions {
+  std::string button;
+  NodeOptions node;
+  std::string output;
+};
+
+std::int32_t ButtonId(Session& session, const std::string& text) {
+  std::string error;
+  std::optional<std::int32_t> id = vh::cli::ParseInt32(text, error);
+  if (!id) {
+    id = session.parameterId(text);
+  }
+  if (!id) {
+    throw CommandError("unknown button '" + text + "'");
+  }
+  const auto& descriptions = session.host().world().descriptions;
+  auto it = descriptions.find(kVaporaType);
+  const res::DescParam* param =
+      it == descriptions.end() ? nullptr : it->second.description.find(*id);
+  if (param == nullptr || param->kind != res::ParamKind::Button) {
+    throw CommandError("'" + text + "' is not a button of the Vapora node");
+  }
+  return *id;
+}
+
+int RunPress(const GlobalOptions& global, const PressOptions& options) {
+  auto session = OpenSession(global);
+  VhNode* node = PrepareNode(*session, options.node);
+  Host& host = session->host();
+  const std::int32_t button = ButtonId(*session, options.button);
+  if (node->type != kVaporaType) {
+    throw CommandError("the node is no Vapora node");
+  }
+
+  VhNode* material = OwnerMaterial(node);
+  VhNode* alphaBefore = material ? host.channelShader(material, kAlphaChannel) : nullptr;
+  const std::size_t boxes = host.messageBoxes().size();
+  const std::size_t opened = host.openedFiles().size();
+
+  const bool answer = host.pressButton(node, button);
+  std::printf("pressed %s: the node answered %s\n", options.button.c_str(),
+              answer ? "true" : "false");
+
+  const auto allBoxes = host.messageBoxes();
+  for (std::size_t i = boxes; i < allBoxes.size(); ++i) {
+    std::printf("message box (style %d):\n%s\n", allBoxes[i].style, allBoxes[i].text.c_str());
+  }
+  const auto allOpened = host.openedFiles();
+  for (std::size_t i = opened; i < allOpened.size(); ++i) {
+    std::printf("asked the system to open: %s\n", allOpened[i].c_str());
+  }
+  if (material != nullptr) {
+    VhNode* alphaAfter = host.channelShader(material, kAlphaChannel);
+    if (alphaAfter != alphaBefore || !host.isAlive(alphaBefore)) {
+      // Name the new node now, so the report and a saved scene agree.
+      session->capture();
+      std::printf("alpha channel: %s, node %s, channel %s\n",
+                  alphaAfter ? DescribeLocation(*session, alphaAfter).c_str() : "empty",
+                  alphaAfter && session->scene().refs.count(alphaAfter)
+                      ? session->scene().refs.at(alphaAfter).c_str()
+                      : "-",
+                  host.channelEnabled(material, kAlphaChannel) ? "on" : "off");
+    }
+  }
+  if (!options.output.empty()) {
+    session->save(options.output);
+    std::printf("saved the scene to %s\n", options.output.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AddPressCommand(CLI::App& app, const GlobalOptions& global, Actions& actions) {
+  CLI::App* command =
+      app.add_subcommand("press", "press a button of a node and report what happened");
+  auto options = std::make_shared<PressOptions>();
+  command->add_option("button", options->button, "button name or id, e.g. VAPORA_BUTTON_ABOUT")
+      ->required();
+  AddNodeOptions(*command, options->node);
+  command->add_option("-o,--output", options->output, "save the scene afterwards");
+  actions[command] = [&global, options] { return RunPress(global, *options); };
+}
+
+}  // namespace vh::command

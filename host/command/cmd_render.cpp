@@ -1,0 +1,133 @@
+// vapora-host render: renders a material channel over the UV square to a PNG
+// or OpenEXR image from many threads, with the alpha channel as the image's
+// alpha when the material has one.
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "command/command_error.h"
+#include "command/commands.h"
+#include "command/node_path.h"
+#include "core/scene_ops.h"
+#include "imageio/image_io.h"
+#include "render/render_job.h"
+#include "scene/cli_values.h"
+
+namespace vh::command {
+namespace {
+
+struct RenderOptions {
+  NodeOptions node;
+  std::string output;
+  std::string size = "512";
+  int threads = 0;
+  int channel = 0;
+  int bits = 8;
+  bool quiet = false;
+};
+
+void ShowProgress(int done, int total) {
+  const int width = 40;
+  const int filled = total > 0 ? done * width / total : width;
+  std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################",
+               width - filled, "", total > 0 ? done * 100 / total : 100);
+  if (done == total) {
+    std::fprintf(stderr, "\n");
+  }
+  std::fflush(stderr);
+}
+
+int RunRender(const GlobalOptions& global, const RenderOptions& options) {
+  std::string error;
+  auto size = vh::cli::ParseImageSize(options.size, error);
+  if (!size) {
+    throw CommandError("--size " + options.size + ": " + error);
+  }
+  if (options.threads < 0 || options.threads > 1024) {
+    throw CommandError("--threads must be 0 (every core) to 1024");
+  }
+  if (options.channel < 0 || options.channel > 15) {
+    throw CommandError("--channel must be 0 to 15");
+  }
+  if (options.bits != 8 && options.bits != 16) {
+    throw CommandError("--bits must be 8 or 16");
+  }
+
+  auto session = OpenSession(global);
+  VhNode* material = nullptr;
+  if (!options.node.node.empty() || !options.node.settings.empty() ||
+      !options.node.gradient.empty()) {
+    material = OwnerMaterial(PrepareNode(*session, options.node));
+  } else {
+    session->open(options.node.scene);
+  }
+  LiveScene& scene = session->scene();
+  if (material == nullptr) {
+    if (scene.materials.empty()) {
+      throw CommandError("the scene has no material to render");
+    }
+    material = scene.materials.front();
+  }
+
+  Host& host = session->host();
+  vh::render::RenderJob job;
+  job.document = scene.document;
+  job.colour = {host.channelShader(material, options.channel), options.channel};
+  if (job.colour.shader == nullptr) {
+    throw CommandError("channel " + std::to_string(options.channel) +
+                       " of the material holds no shader");
+  }
+  VhNode* alpha = host.channelShader(material, kAlphaChannel);
+  if (options.channel != kAlphaChannel && alpha != nullptr &&
+      host.channelEnabled(material, kAlphaChannel)) {
+    job.alpha = {alpha, kAlphaChannel};
+    job.hasAlpha = true;
+  }
+  job.width = size->width;
+  job.height = size->height;
+  job.threads = options.threads;
+
+  vh::render::RenderObserver observer;
+  if (!options.quiet && isatty(STDERR_FILENO)) {
+    observer.progress = ShowProgress;
+  }
+  vh::render::RenderStats stats;
+  vh::render::Image image = vh::render::Render(*host.tables().shader, job, &stats, &observer);
+
+  vh::img::ImageBuffer buffer;
+  buffer.width = image.width;
+  buffer.height = image.height;
+  buffer.channels = image.channels;
+  buffer.samples = std::move(image.pixels);
+  vh::img::WriteOptions write;
+  write.pngBitsPerChannel = options.bits;
+  const std::string failure = vh::img::WriteImage(options.output, buffer, write);
+  if (!failure.empty()) {
+    throw CommandError(failure);
+  }
+  std::printf("%s: %dx%d%s, %d threads, %.3f s, %.0f samples/s\n", options.output.c_str(),
+              job.width, job.height, job.hasAlpha ? " with alpha" : "", stats.threads,
+              stats.seconds, stats.samplesPerSecond);
+  return 0;
+}
+
+}  // namespace
+
+void AddRenderCommand(CLI::App& app, const GlobalOptions& global, Actions& actions) {
+  CLI::App* command = app.add_subcommand(
+      "render", "render a material channel over the UV square to a PNG or OpenEXR image");
+  auto options = std::make_shared<RenderOptions>();
+  AddNodeOptions(*command, options->node);
+  command->add_option("-o,--output", options->output, "image file: .png or .exr")->required();
+  command->add_option("--size", options->size, "W or WxH (default 512)");
+  command->add_option("--threads", options->threads, "render threads (default 0: every core)");
+  command->add_option("--channel", options->channel,
+                      "material channel to render (default 0, colour; 7: alpha)");
+  command->add_option("--bits", options->bits, "PNG bits per channel: 8 or 16");
+  command->add_flag("-q,--quiet", options->quiet, "no progress display");
+  actions[command] = [&global, options] { return RunRender(global, *options); };
+}
+
+}  // namespace vh::command

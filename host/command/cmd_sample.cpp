@@ -1,0 +1,73 @@
+// vapora-host sample: prepares one node, samples the given points in order
+// and prints each colour exactly (%.17g), then releases the node.
+#include <cstdio>
+#include <memory>
+
+#include "command/command_error.h"
+#include "command/commands.h"
+#include "core/scene_ops.h"
+#include "render/render_job.h"
+#include "scene/cli_values.h"
+
+namespace vh::command {
+namespace {
+
+struct SampleOptions {
+  NodeOptions node;
+  std::vector<std::string> arguments;  // [SCENE] U,V[,W] ...
+  int channel = 0;
+};
+
+int RunSample(const GlobalOptions& global, SampleOptions& options) {
+  std::vector<vh::cli::UvPoint> points;
+  for (std::size_t i = 0; i < options.arguments.size(); ++i) {
+    std::string error;
+    auto point = vh::cli::ParseUvPoint(options.arguments[i], error);
+    if (!point) {
+      if (i == 0 && options.node.scene.empty()) {
+        options.node.scene = options.arguments[i];  // the optional scene comes first
+        continue;
+      }
+      throw CommandError("'" + options.arguments[i] + "': " + error);
+    }
+    points.push_back(*point);
+  }
+  if (points.empty()) {
+    throw CommandError("no point to sample (give U,V[,W] ...)");
+  }
+  if (options.channel < 0 || options.channel > 15) {
+    throw CommandError("--channel must be 0 to 15");
+  }
+
+  auto session = OpenSession(global);
+  VhNode* node = PrepareNode(*session, options.node);
+  Host& host = session->host();
+  VhInitRenderStruct irs{};
+  irs.size = sizeof(irs);
+  irs.version = VH_ABI_VERSION;
+  irs.document = DocumentOf(node);
+  irs.threadCount = 1;
+  host.initRender(node, &irs);
+  for (const vh::cli::UvPoint& p : points) {
+    VhChannelData cd = vh::render::MakeChannelData(p.u, p.v, p.w, options.channel);
+    const VhVector c = host.sample(node, cd);
+    std::printf("%.17g %.17g %.17g\n", c.x, c.y, c.z);
+  }
+  host.freeRender(node);
+  return 0;
+}
+
+}  // namespace
+
+void AddSampleCommand(CLI::App& app, const GlobalOptions& global, Actions& actions) {
+  CLI::App* command =
+      app.add_subcommand("sample", "sample a node at UV points and print the exact colours");
+  auto options = std::make_shared<SampleOptions>();
+  AddNodeOptions(*command, options->node, false);
+  command->add_option("--channel", options->channel,
+                      "material channel in the texture flags (7: alpha)");
+  command->add_option("arguments", options->arguments, "[SCENE] U,V[,W] ...")->required();
+  actions[command] = [&global, options] { return RunSample(global, *options); };
+}
+
+}  // namespace vh::command
