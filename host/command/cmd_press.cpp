@@ -66,7 +66,7 @@ int RunPress(const GlobalOptions& global, const PressOptions& options) {
   }
   if (material != nullptr) {
     VhNode* alphaAfter = host.channelShader(material, kAlphaChannel);
-    if (alphaAfter != alphaBefore || !host.isAlive(alphaBefore)) {
+    if (alphaAfter != alphaBefore || (alphaBefore != nullptr && !host.isAlive(alphaBefore))) {
       // Name the new node now, so the report and a saved scene agree.
       session->capture();
       std::printf("alpha channel: %s, node %s, channel %s\n",

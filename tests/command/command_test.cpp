@@ -1,0 +1,231 @@
+// vapora-host as a user runs it: the built command, the built plug-in folder,
+// real files in a temporary folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "imageio/image_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class CommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vapora-command-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the command with arguments (already quoted for the shell).
+  Result run(const std::string& arguments) {
+    const fs::path errFile = dir_ / "stderr.txt";
+    const std::string line = std::string("'") + VAPORA_TEST_HOST_EXE + "' " + arguments + " 2>'" +
+                             errFile.string() + "'";
+    Result result;
+    FILE* pipe = ::popen(line.c_str(), "r");
+    if (pipe == nullptr) {
+      return result;
+    }
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
+      result.out.append(buffer.data(), n);
+    }
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = read(errFile);
+    return result;
+  }
+
+  static std::string read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(CommandTest, InfoShowsThePluginItsTypeAndEveryParameter) {
+  const Result r = run("info");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("plugins/vapora/vapora.so"));
+  EXPECT_THAT(r.out, HasSubstr("host version  2025100"));
+  EXPECT_THAT(r.out, HasSubstr("node type     1063482 \"Vapora\", description XVapora"));
+  EXPECT_THAT(r.out, HasSubstr("1002   VAPORA_BAND1_WIDTH         float     0.15"));
+  EXPECT_THAT(r.out, HasSubstr("1010   VAPORA_BAND3_ENABLE        bool      false"));
+  EXPECT_THAT(r.out, HasSubstr("5002   VAPORA_NOISE_CHILD_1024    int32     665"));
+  EXPECT_THAT(r.out, HasSubstr("6504   VAPORA_GRADIENT            gradient  0:0.098,0,0.42:2 "
+                               "0.25:0.52,0.04,0.47:2"));
+  EXPECT_THAT(r.out, HasSubstr("11003  VAPORA_BUTTON_HELP         button"));
+}
+
+// With no noise displacement and a linear black-to-white gradient, the
+// sample is t x G with t = 3G x 0.33333: the band profile G shows exactly.
+TEST_F(CommandTest, SamplePrintsExactColoursInTheOrderGiven) {
+  const Result r =
+      run("sample --set VAPORA_NOISE_STRENGTH=0 --gradient '0:0,0,0:3 1:1,1,1:3' 0.5,0.5 0,0 "
+          "0.45,0.5");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 3u);
+  const double profiles[] = {0.0001 / 0.0751, 0.0, 0.0501 / 0.0751};
+  for (std::size_t i = 0; i < 3; ++i) {
+    double c[3];
+    ASSERT_EQ(std::sscanf(lines[i].c_str(), "%lf %lf %lf", &c[0], &c[1], &c[2]), 3) << lines[i];
+    const double g = profiles[i];
+    const double expected = ((g + g + g) * 0.33333) * g;
+    for (double component : c) {
+      EXPECT_NEAR(component, expected, 1e-12 * (1.0 + expected)) << lines[i];
+    }
+  }
+  EXPECT_EQ(lines[1], "0 0 0");
+}
+
+TEST_F(CommandTest, BadInputGivesOneLineAndExitCodeTwo) {
+  const std::string scene = path("broken.json");
+  std::ofstream(scene) << "{ \"format\": \"vapora-scene\", ";
+  const std::string cases[] = {
+      "sample 0.5,0.5 --set NO_SUCH_PARAMETER=1",
+      "sample 0.5,0.5 --set 424242=1",
+      "sample 0.5,0.5 --set VAPORA_SCALE=wide",
+      "sample 0.5,0.5 --set VAPORA_ASPECT_MODE=1.5",
+      "sample 0.5,0.5 --set VAPORA_BAND1_ENABLE=maybe",
+      "sample 0.5,0.5 --gradient '0:1,1'",
+      "sample '" + scene + "' 0.5,0.5",
+      "sample '" + path("missing.json") + "' 0.5,0.5",
+      "render -o '" + path("a.png") + "' --size 0",
+      "render -o '" + path("a.png") + "' --size 12x",
+      "render -o '" + path("a.tiff") + "'",
+      "render -o '" + path("no/such/folder/a.png") + "'",
+      "render -o '" + path("a.png") + "' --threads -3",
+      "--plugin '" + path("nowhere") + "' info",
+      "press VAPORA_SCALE",
+      "press VAPORA_BUTTON_ABOUT --node no-such-node",
+      "editor --node 0/alpha",
+  };
+  for (const std::string& arguments : cases) {
+    const Result r = run(arguments);
+    EXPECT_EQ(r.exitCode, 2) << arguments;
+    EXPECT_THAT(r.err, StartsWith("vapora-host: ")) << arguments;
+    EXPECT_EQ(Lines(r.err).size(), 1u) << arguments << "\n" << r.err;
+    EXPECT_TRUE(r.out.empty()) << arguments;
+  }
+  EXPECT_FALSE(fs::exists(path("a.png")));
+  EXPECT_FALSE(fs::exists(path("a.tiff")));
+}
+
+TEST_F(CommandTest, RenderWritesTheImageAndAFailedRenderKeepsTheOldOne) {
+  const std::string out = path("out.png");
+  Result r = run("render -o '" + out + "' --size 160x96 --threads 4");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("160x96, 4 threads"));
+  EXPECT_THAT(r.out, HasSubstr("samples/s"));
+  std::string error;
+  auto image = vh::img::ReadImage(out, error);
+  ASSERT_TRUE(image) << error;
+  EXPECT_EQ(image->width, 160);
+  EXPECT_EQ(image->height, 96);
+  EXPECT_EQ(image->channels, 3);
+
+  const std::string before = read(out);
+  r = run("render -o '" + out + "' --set VAPORA_SCALE=big");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(read(out), before);
+}
+
+TEST_F(CommandTest, SceneFilesRoundTripThroughTheCommand) {
+  const std::string first = path("first.json");
+  const std::string second = path("second.json");
+  ASSERT_EQ(run("scene -o '" + first + "' --set VAPORA_ROTATION=0.1 --set 1021=-0.25").exitCode, 0);
+  ASSERT_EQ(run("scene '" + first + "' -o '" + second + "'").exitCode, 0);
+  EXPECT_EQ(read(first), read(second));
+  const Result r = run("sample '" + second + "' 0.3,0.6");
+  const Result direct = run("sample --set VAPORA_ROTATION=0.1 --set 1021=-0.25 0.3,0.6");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, direct.out);
+}
+
+// The alpha copy as a new user meets it: press, look at the copy in the
+// editor, render with alpha.
+TEST_F(CommandTest, AlphaCopyShowsInTheEditorAndTheRender) {
+  const std::string scene = path("s.json");
+  Result r = run("press VAPORA_BUTTON_ALPHA_COPY -o '" + scene + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("alpha channel: 0/alpha"));
+
+  r = run("editor '" + scene + "' --node 0/alpha --json");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto editor = nlohmann::json::parse(r.out);
+  std::map<std::string, bool> enabled;
+  for (const auto& p : editor) {
+    enabled[p.at("name").get<std::string>()] = p.at("enabled").get<bool>();
+    EXPECT_TRUE(p.contains("id") && p.contains("label") && p.contains("type") &&
+                p.contains("value"));
+  }
+  EXPECT_TRUE(enabled.at("VAPORA_ALPHA_GAIN"));
+  EXPECT_FALSE(enabled.at("VAPORA_BUTTON_ALPHA_COPY"));
+
+  r = run("editor '" + scene + "' --json");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const auto& p : nlohmann::json::parse(r.out)) {
+    if (p.at("name") == "VAPORA_ALPHA_GAIN") {
+      EXPECT_FALSE(p.at("enabled").get<bool>());
+    }
+  }
+
+  const std::string image = path("a.png");
+  r = run("render '" + scene + "' -o '" + image + "' --size 32");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("with alpha"));
+  std::string error;
+  auto rgba = vh::img::ReadImage(image, error);
+  ASSERT_TRUE(rgba) << error;
+  ASSERT_EQ(rgba->channels, 4);
+  // Outside the pattern's disc the alpha shader is black: transparent.
+  EXPECT_EQ(rgba->get(0, 0, 3), 0.0);
+}
+
+TEST_F(CommandTest, PressReportsTheAboutBoxAndTheHelpDocument) {
+  Result r = run("press VAPORA_BUTTON_ABOUT");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("message box (style 48):\nVapora Shader v1.0, June 2025\n"));
+  r = run("press 11003");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("asked the system to open: "));
+  EXPECT_THAT(r.out, HasSubstr("plugins/vapora/vaporashader.pdf"));
+}
+
+}  // namespace
