@@ -54,6 +54,8 @@ int Run(int argc, char** argv) {
   AddSceneCommand(app, global, actions);
   AddEditorCommand(app, global, actions);
   AddPressCommand(app, global, actions);
+  AddBenchCommand(app, global, actions);
+  AddSweepCommand(app, global, actions);
 
   try {
     app.parse(argc, argv);

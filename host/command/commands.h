@@ -44,6 +44,8 @@ void AddSampleCommand(CLI::App& app, const GlobalOptions& global, Actions& actio
 void AddSceneCommand(CLI::App& app, const GlobalOptions& global, Actions& actions);
 void AddEditorCommand(CLI::App& app, const GlobalOptions& global, Actions& actions);
 void AddPressCommand(CLI::App& app, const GlobalOptions& global, Actions& actions);
+void AddBenchCommand(CLI::App& app, const GlobalOptions& global, Actions& actions);
+void AddSweepCommand(CLI::App& app, const GlobalOptions& global, Actions& actions);
 
 // Parses the command line and runs the subcommand: 0 on success, 2 for bad
 // input (one line on stderr), 1 for an internal failure.

@@ -1,0 +1,12 @@
+// vapora-host bench: not yet written.
+#include "command/commands.h"
+
+namespace vh::command {
+
+void AddBenchCommand(CLI::App& app, const GlobalOptions& global, Actions& actions) {
+  (void)app;
+  (void)global;
+  (void)actions;
+}
+
+}  // namespace vh::command
