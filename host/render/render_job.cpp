@@ -107,6 +107,9 @@ Image Render(const VhShaderOps& shaders, const RenderJob& job, RenderStats* stat
   std::latch ready(threads);
   std::latch start(1);
   std::latch finished(threads);
+  // A worker's exit frees its thread state; holding the workers until the
+  // sampling phase is declared over keeps that out of the phase.
+  std::latch released(1);
   // Each worker notes when it ran out of tiles, so the figures do not include
   // the progress display's polling.
   std::vector<std::chrono::steady_clock::time_point> workerEnds(static_cast<std::size_t>(threads));
@@ -122,6 +125,7 @@ Image Render(const VhShaderOps& shaders, const RenderJob& job, RenderStats* stat
       }
       workerEnds[static_cast<std::size_t>(t)] = std::chrono::steady_clock::now();
       finished.count_down();
+      released.wait();
     });
   }
 
@@ -143,6 +147,7 @@ Image Render(const VhShaderOps& shaders, const RenderJob& job, RenderStats* stat
   if (observer && observer->samplingEnds) {
     observer->samplingEnds();
   }
+  released.count_down();
   for (auto& worker : workers) {
     worker.join();
   }

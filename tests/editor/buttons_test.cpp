@@ -1,0 +1,78 @@
+// The about and help buttons, and that every message reaches the base
+// handler exactly once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "editor_fixture.h"
+
+namespace {
+
+using namespace editor_test;
+
+TEST(Buttons, AboutShowsTheThreeLineTextWithOneOkButton) {
+  EditorHost scene;
+  VhNode* node = scene.vaporaIn(kColour);
+  const auto before = scene.host.counters();
+  EXPECT_TRUE(scene.host.pressButton(node, kButtonAbout));
+  EXPECT_EQ(scene.host.counters().baseMessageCalls - before.baseMessageCalls, 1);
+
+  const auto boxes = scene.host.messageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].style, 48);  // OK with the exclamation icon
+  const std::string& text = boxes[0].text;
+  EXPECT_EQ(text.rfind("Vapora Shader v1.0, June 2025\n", 0), 0u) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  EXPECT_NE(text.back(), '\n');
+  EXPECT_TRUE(scene.host.openedFiles().empty());
+}
+
+TEST(Buttons, HelpOpensTheDocumentBesideThePlugin) {
+  EditorHost scene;
+  VhNode* node = scene.vaporaIn(kColour);
+  const auto before = scene.host.counters();
+  EXPECT_TRUE(scene.host.pressButton(node, kButtonHelp));
+  EXPECT_EQ(scene.host.counters().baseMessageCalls - before.baseMessageCalls, 1);
+
+  const auto opened = scene.host.openedFiles();
+  ASSERT_EQ(opened.size(), 1u);
+  const std::filesystem::path expected =
+      std::filesystem::path(VAPORA_TEST_PLUGIN_DIR) / "vaporashader.pdf";
+  EXPECT_EQ(std::filesystem::path(opened[0]).lexically_normal(), expected.lexically_normal());
+  EXPECT_TRUE(scene.host.messageBoxes().empty());
+}
+
+TEST(Buttons, OtherMessagesOnlyReachTheBaseHandler) {
+  EditorHost scene;
+  VhNode* node = scene.vaporaIn(kColour);
+  VhNode* alpha = scene.host.createShader(vh::kTypeNoiseShader);
+  scene.host.setChannelShader(scene.material, kAlpha, alpha);
+
+  struct Sent {
+    const char* name;
+    std::int32_t type;
+    std::int32_t button;  // for message 18
+  };
+  const Sent messages[] = {
+      {"another button", VH_MSG_DESCRIPTION_COMMAND, 1001},
+      {"an unknown button", VH_MSG_DESCRIPTION_COMMAND, 4711},
+      {"update", VH_MSG_UPDATE, 0},
+      {"an unknown message", 1234, 0},
+  };
+  for (const Sent& m : messages) {
+    const auto before = scene.host.counters();
+    const bool answer = m.type == VH_MSG_DESCRIPTION_COMMAND
+                            ? scene.host.pressButton(node, m.button)
+                            : scene.host.message(node, m.type);
+    EXPECT_TRUE(answer) << m.name;  // what the base handler answers
+    const auto after = scene.host.counters();
+    EXPECT_EQ(after.baseMessageCalls - before.baseMessageCalls, 1) << m.name;
+    EXPECT_EQ(after.events, before.events) << m.name;
+  }
+  EXPECT_TRUE(scene.host.messageBoxes().empty());
+  EXPECT_TRUE(scene.host.openedFiles().empty());
+  EXPECT_EQ(scene.host.channelShader(scene.material, kAlpha), alpha);
+}
+
+}  // namespace
