@@ -108,9 +108,11 @@ void CopyToAlphaChannel(BaseShader* node) {
   }
   BaseShader* current = channel->GetShader();
   // Freeing the current shader would destroy this node while its own command
-  // runs when the node is that shader or lies anywhere inside it.
+  // runs when the node is that shader or lies anywhere inside it. Without the
+  // layer library a layer shader cannot be searched, so it might hold the node.
   if (current != nullptr && (current == node || (current->GetType() == kLayerShaderType &&
-                                                 LayersContain(current, node, 0)))) {
+                                                 (!LayerShader::LibraryAvailable() ||
+                                                  LayersContain(current, node, 0))))) {
     return;
   }
   if (current != nullptr) {

@@ -32,7 +32,9 @@ class VaporaShader : public ShaderData {
 
  private:
   Vector BandProfile(Vector p, ChannelData* cd) const;
+  Float BandValue(Float dist) const;
   void BuildBandTable(const BaseContainer& data);
+  void BuildBandPasses();
 
   // Render snapshot, written by InitRender and read-only while samples run.
   Float noiseStrength = 0.0;
@@ -62,4 +64,28 @@ class VaporaShader : public ShaderData {
   // Prepared once per render rather than per sample: preparing allocates, and
   // the render's own record names the document actually being rendered.
   Result<GradientRenderData> gradientRenderData;
+
+  // What a sample needs beyond the fields above, worked out once per render
+  // from them with the same operations a sample would do, so that the results
+  // keep their bits while a sample only compares and interpolates. Kept in
+  // the node, next to the rest of the snapshot, rather than behind a pointer.
+  struct BandPass {
+    Float outer;  // this record's outerRadius
+    Float inner;  // the previous record's outerRadius
+    Float rampBase;
+    Float rampSlope;
+    Float rampRise;
+    Float previousValue;
+    Float fadeBase;
+    Float fadeSlope;
+    Float fadeDrop;
+    Float value;
+  };
+  static constexpr Int32 kMaxBandPasses = 4;
+  BandPass bandPasses[kMaxBandPasses] = {};
+  Int32 bandPassCount = 0;
+  Bool gradientReady = false;
+  Float initialValue = 0.0;  // the table's initial record's value
+  Float noiseFactorU = 0.0;  // noiseStrength * noiseStrengthU
+  Float noiseFactorV = 0.0;  // noiseStrength * noiseStrengthV
 };

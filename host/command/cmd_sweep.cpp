@@ -1,12 +1,184 @@
-// vapora-host sweep: not yet written.
+// vapora-host sweep: a contact sheet. One parameter (or two, as a grid) is
+// stepped over a range on a node of a scene; each step is rendered into a
+// labelled cell of one image.
+#include <cstdio>
+#include <memory>
+
+#include "command/command_error.h"
 #include "command/commands.h"
+#include "command/overrides.h"
+#include "command/sweep_axis.h"
+#include "command/sweep_sheet.h"
+#include "command/text_label.h"
+#include "core/scene_ops.h"
+#include "imageio/image_io.h"
+#include "render/render_job.h"
+#include "scene/cli_values.h"
 
 namespace vh::command {
+namespace {
+
+struct SweepOptions {
+  NodeOptions node;
+  std::vector<std::string> vary;
+  std::string output;
+  std::string cell = "128";
+  int columns = 0;
+  int channel = 0;
+  int threads = 0;
+  std::string title;
+  bool titleGiven = false;
+  std::string font;
+};
+
+// The editor's label of a parameter; a label that several parameters share
+// (each band's "Width") gets its group's label in front.
+std::string EditorLabel(Host& host, VhNode* node, std::int32_t id) {
+  const EditorView view = host.describe(node);
+  const ParameterView* wanted = nullptr;
+  int sharing = 0;
+  for (const ParameterView& p : view.parameters) {
+    if (p.id == id && p.dtype != VH_DTYPE_GROUP) {
+      wanted = &p;
+    }
+  }
+  if (wanted == nullptr) {
+    return std::to_string(id);
+  }
+  const ParameterView* group = nullptr;
+  for (const ParameterView& p : view.parameters) {
+    if (p.dtype == VH_DTYPE_GROUP) {
+      if (p.id == wanted->groupId) {
+        group = &p;
+      }
+    } else if (p.label == wanted->label) {
+      ++sharing;
+    }
+  }
+  if (sharing > 1 && group != nullptr) {
+    return group->label + ": " + wanted->label;
+  }
+  return wanted->label;
+}
+
+int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
+  if (options.vary.empty() || options.vary.size() > 2) {
+    throw CommandError("give --vary once (a strip) or twice (a grid)");
+  }
+  std::string error;
+  auto cell = vh::cli::ParseImageSize(options.cell, error);
+  if (!cell) {
+    throw CommandError("--cell " + options.cell + ": " + error);
+  }
+  if (options.threads < 0 || options.threads > 1024) {
+    throw CommandError("--threads must be 0 (every core) to 1024");
+  }
+  if (options.channel < 0 || options.channel > 15) {
+    throw CommandError("--channel must be 0 to 15");
+  }
+  if (options.columns < 0) {
+    throw CommandError("--columns must be 0 (one row) or more");
+  }
+  if (options.columns > 0 && options.vary.size() == 2) {
+    throw CommandError("--columns applies to a strip; a grid has one column per value");
+  }
+
+  auto session = OpenSession(global);
+  VhNode* node = PrepareNode(*session, options.node);
+  if (node->type != kVaporaType) {
+    throw CommandError("the node is no Vapora node");
+  }
+  std::vector<SweepAxis> axes;
+  for (const std::string& text : options.vary) {
+    axes.push_back(ParseSweepAxis(*session, text));
+  }
+  if (axes.size() == 2 && axes[0].id == axes[1].id) {
+    throw CommandError("--vary: the two parameters must differ");
+  }
+
+  Host& host = session->host();
+  VhNode* material = OwnerMaterial(node);
+  VhNode* shader = material ? host.channelShader(material, options.channel) : nullptr;
+  if (shader == nullptr) {
+    throw CommandError("channel " + std::to_string(options.channel) +
+                       " of the node's material holds no shader");
+  }
+
+  const std::size_t across = axes[0].values.size();
+  const std::size_t down = axes.size() == 2 ? axes[1].values.size() : 1;
+  const int columns = axes.size() == 2      ? static_cast<int>(across)
+                      : options.columns > 0 ? options.columns
+                                            : static_cast<int>(across);
+  const std::string title = options.titleGiven ? options.title
+                            : axes.size() == 1
+                                ? EditorLabel(host, node, axes[0].id)
+                                : EditorLabel(host, node, axes[0].id) + " (across) \u00D7 " +
+                                      EditorLabel(host, node, axes[1].id) + " (down)";
+  const SheetGeometry sheet = PlanSheet(static_cast<int>(across * down), columns, cell->width,
+                                        cell->height, !title.empty());
+  const LabelFont font(options.font.empty() ? DefaultLabelFont()
+                                            : std::filesystem::path(options.font));
+
+  vh::render::RenderJob job;
+  job.document = session->scene().document;
+  job.colour = {shader, options.channel};
+  job.width = cell->width;
+  job.height = cell->height;
+  job.threads = options.threads;
+
+  std::vector<vh::render::Image> cells;
+  std::vector<std::string> labels;
+  for (std::size_t row = 0; row < down; ++row) {
+    std::string rowLabel;
+    if (axes.size() == 2) {
+      ApplySettings(*session, node, {AxisSetting(axes[1], row)});
+      rowLabel = ", " + AxisValueLabel(axes[1], row);
+    }
+    for (std::size_t column = 0; column < across; ++column) {
+      ApplySettings(*session, node, {AxisSetting(axes[0], column)});
+      cells.push_back(vh::render::Render(*host.tables().shader, job));
+      labels.push_back(AxisValueLabel(axes[0], column) + rowLabel);
+    }
+  }
+
+  const vh::img::ImageBuffer image = ComposeSheet(sheet, cells, labels, title, font);
+  const std::string failure = vh::img::WriteImage(options.output, image);
+  if (!failure.empty()) {
+    throw CommandError(failure);
+  }
+  std::printf("%s: %zu cells of %dx%d in %d columns, %dx%d\n", options.output.c_str(), cells.size(),
+              cell->width, cell->height, sheet.columns, sheet.width, sheet.height);
+  return 0;
+}
+
+}  // namespace
 
 void AddSweepCommand(CLI::App& app, const GlobalOptions& global, Actions& actions) {
-  (void)app;
-  (void)global;
-  (void)actions;
+  CLI::App* command = app.add_subcommand(
+      "sweep", "render a contact sheet: one parameter (or two, as a grid) stepped over a range");
+  auto options = std::make_shared<SweepOptions>();
+  AddNodeOptions(*command, options->node);
+  command
+      ->add_option("--vary", options->vary,
+                   "NAME=FROM:TO:COUNT: the parameter to step (once: a strip; twice: a grid, "
+                   "the first across, the second down)")
+      ->required()
+      ->allow_extra_args(false)
+      ->take_all();
+  command->add_option("-o,--output", options->output, "image file: .png or .exr")->required();
+  command->add_option("--cell", options->cell, "size of each picture: W or WxH (default 128)");
+  command->add_option("--columns", options->columns,
+                      "wrap a strip after this many cells (default 0: one row)");
+  command->add_option("--channel", options->channel,
+                      "material channel to render (default 0, colour; 7: alpha)");
+  command->add_option("--threads", options->threads, "render threads (default 0: every core)");
+  command
+      ->add_option("--title", options->title,
+                   "text above the cells (default: the editor's labels; empty: none)")
+      ->each([options](const std::string&) { options->titleGiven = true; });
+  command->add_option("--font", options->font,
+                      "TrueType font for the labels (default: DejaVu Sans)");
+  actions[command] = [&global, options] { return RunSweep(global, *options); };
 }
 
 }  // namespace vh::command

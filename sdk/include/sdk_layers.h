@@ -19,6 +19,8 @@ class LayerShaderLayer {
 
 class LayerShader : public BaseShader {
  public:
+  // Whether the host has the layer library; without it no layer can be read.
+  static Bool LibraryAvailable();
   // nullptr when the layer shader has no layer or the host has no layer library.
   LayerShaderLayer* GetFirstLayer();
 };

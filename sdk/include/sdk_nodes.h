@@ -22,7 +22,8 @@ class GeListNode {
   void Remove();
   Bool Message(Int32 type, void* data = nullptr);
 
-  VhNode* ToHost() const;
+  // Inline: the noise child's sample passes through it on every sample.
+  VhNode* ToHost() const { return host_detail::As<VhNode>(this); }
   static GeListNode* FromHost(VhNode* node) { return reinterpret_cast<GeListNode*>(node); }
 };
 

@@ -17,6 +17,10 @@ LayerShaderLayer* Wrap(VhLayer* layer) {
 
 }  // namespace
 
+Bool LayerShader::LibraryAvailable() {
+  return Library() != nullptr;
+}
+
 LayerShaderLayer* LayerShader::GetFirstLayer() {
   const VhLayerShaderLibrary* lib = Library();
   return lib != nullptr ? Wrap(lib->getFirstLayer(ToHost())) : nullptr;

@@ -11,10 +11,6 @@ BaseDocument* Doc(VhNode* node) {
 }
 }  // namespace
 
-VhNode* GeListNode::ToHost() const {
-  return As<VhNode>(this);
-}
-
 Int32 GeListNode::GetType() const {
   return Tables().node->getType(ToHost());
 }

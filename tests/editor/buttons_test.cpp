@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/description.h"
 #include "editor_fixture.h"
 
 namespace {
@@ -52,19 +53,21 @@ TEST(Buttons, OtherMessagesOnlyReachTheBaseHandler) {
   struct Sent {
     const char* name;
     std::int32_t type;
-    std::int32_t button;  // for message 18
+    std::int32_t button;  // 0: the message carries no data
   };
   const Sent messages[] = {
       {"another button", VH_MSG_DESCRIPTION_COMMAND, 1001},
       {"an unknown button", VH_MSG_DESCRIPTION_COMMAND, 4711},
+      {"a command without data", VH_MSG_DESCRIPTION_COMMAND, 0},
       {"update", VH_MSG_UPDATE, 0},
       {"an unknown message", 1234, 0},
+      {"a button id in another message", 1234, kButtonAbout},
   };
   for (const Sent& m : messages) {
     const auto before = scene.host.counters();
-    const bool answer = m.type == VH_MSG_DESCRIPTION_COMMAND
-                            ? scene.host.pressButton(node, m.button)
-                            : scene.host.message(node, m.type);
+    VhDescriptionCommand command{};
+    command.id = vh::SingleLevelId(m.button, VH_DTYPE_BUTTON);
+    const bool answer = scene.host.message(node, m.type, m.button != 0 ? &command : nullptr);
     EXPECT_TRUE(answer) << m.name;  // what the base handler answers
     const auto after = scene.host.counters();
     EXPECT_EQ(after.baseMessageCalls - before.baseMessageCalls, 1) << m.name;

@@ -1,13 +1,14 @@
 // The labels of the four band values, which follow the gradient mode, for
 // whole and single-parameter description requests. The German resources
 // label them "Farbversatz", so every label this node writes shows.
+#include "core/description.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
 #include <string>
 
-#include "core/description.h"
 #include "editor_fixture.h"
 
 namespace {

@@ -66,6 +66,11 @@ class EditorHost {
   // is enabled exactly then.
   bool inAlpha(VhNode* node) { return host.parameterEnabled(node, kAlphaGain); }
 
+  // By serial id: a freed node's address may already hold a new node.
+  bool alive(const VhNode* node, std::uint64_t serial) {
+    return host.world().findNode(serial) == node;
+  }
+
   std::int64_t materialMessages(std::int32_t id) { return material->messageCalls[id]; }
 
   vh::Host host;

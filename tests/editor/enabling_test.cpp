@@ -29,9 +29,9 @@ constexpr std::int32_t kPhysical = 1023342;
 constexpr std::int32_t kForeign = 1029525;
 
 // Parameters that never depend on anything, and ids the node does not own.
-const Ids kAlwaysEnabled = {1000, 1005, 1010, 1015, 1020, 1021, 1022, 1023, 5000,  5001,
-                            5002, 5003, 5004, 5005, 6002, 6500, 6501, 6502, 6503,  6504,
-                            6505, 6506, 11002, 11003, 1, 2, 1024, 6001, 6005, 99999};
+const Ids kAlwaysEnabled = {1000, 1005, 1010,  1015,  1020, 1021, 1022, 1023, 5000, 5001,
+                            5002, 5003, 5004,  5005,  6002, 6500, 6501, 6502, 6503, 6504,
+                            6505, 6506, 11002, 11003, 1,    2,    1024, 6001, 6005, 99999};
 
 VhNode* Place(EditorHost& scene, Placement placement) {
   if (placement != Placement::AlphaInLayers) {

@@ -84,8 +84,9 @@ TEST_F(Entry, TwoStartUpsKeepTheFirstPathUntilTheSecondShutdown) {
   VhNode* node = host.createShader(kVaporaType);
   ASSERT_NE(node, nullptr);
   host.pressButton(node, 11003);
-  EXPECT_EQ(host.openedFiles(), std::vector<std::string>{
-                                    (plugin->library().parent_path() / "vaporashader.pdf").string()});
+  EXPECT_EQ(
+      host.openedFiles(),
+      std::vector<std::string>{(plugin->library().parent_path() / "vaporashader.pdf").string()});
   host.freeNode(node);
 
   const std::int64_t resources = host.counters().liveResources;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/gradient.h"
 #include "core/node.h"
 
 namespace vapora_test {
@@ -43,6 +44,12 @@ std::vector<VhNode*> UnlistedNoiseNodes(vh::Host& host) {
     }
   }
   return found;
+}
+
+void UseWhiteGradient(vh::Host& host, VhNode* node) {
+  VhGradient white;
+  white.knots = {{{1.0, 1.0, 1.0}, 1.0, 0.0, 0.5, 0, 3}, {{1.0, 1.0, 1.0}, 1.0, 1.0, 0.5, 0, 3}};
+  host.container(node).set(6504, VhValue::Gradient(white));
 }
 
 void RunFree(VhNode* node) {

@@ -43,6 +43,10 @@ fs::path CopyPluginFolder(const fs::path& to, bool withRes);
 // Noise shaders in no list: the private children of the plug-in's nodes.
 std::vector<VhNode*> UnlistedNoiseNodes(vh::Host& host);
 
+// A flat white gradient under the node's gradient id: with neutral grading a
+// sample is then the band profile itself (a negative profile grades to black).
+void UseWhiteGradient(vh::Host& host, VhNode* node);
+
 // The node's own Free and Init callbacks, as the host runs them on a node it
 // resets without destroying it.
 void RunFree(VhNode* node);

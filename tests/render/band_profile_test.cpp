@@ -32,8 +32,8 @@ enum class Distortion { NoChild, ChildAtStrengthZero };
 class BandProfile : public ::testing::TestWithParam<Distortion> {};
 
 TEST_P(BandProfile, MatchesTheBandTableAlongTheMiddleLine) {
-  const Params band1Alone = {Float(kBand1Width, 0.25),   Float(kBand1Blend, 0.5),
-                             Bool(kBand2Enable, false),  Bool(kBand3Enable, false),
+  const Params band1Alone = {Float(kBand1Width, 0.25), Float(kBand1Blend, 0.5),
+                             Bool(kBand2Enable, false), Bool(kBand3Enable, false),
                              Bool(kBand4Enable, false)};
   const Params allOff = {Bool(kBand1Enable, false), Bool(kBand2Enable, false),
                          Bool(kBand3Enable, false), Bool(kBand4Enable, false)};

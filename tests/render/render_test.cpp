@@ -1,16 +1,15 @@
 // Whole renders of the default scene through the host's preview renderer.
-#include "render/render_job.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
 #include "default_scene_golden.h"
+#include "render/render_job.h"
 #include "render_fixture.h"
 
 namespace {

@@ -18,8 +18,8 @@ const Param kNoDistortion = Float(kNoiseStrength, 0.0);
 // A profile of exactly `value` for every distance below 0.5 (and at 0.5):
 // band 1 has no width, and band 2 ramps from band 1's value to its own.
 Params FlatProfile(double value) {
-  return {Bool(kBand1Enable, true),  Float(kBand1Value, value),  Float(kBand1Width, 0.0),
-          Bool(kBand2Enable, true),  Float(kBand2Value, value),  Float(kBand2Width, 1.0),
+  return {Bool(kBand1Enable, true),  Float(kBand1Value, value), Float(kBand1Width, 0.0),
+          Bool(kBand2Enable, true),  Float(kBand2Value, value), Float(kBand2Width, 1.0),
           Float(kBand2Falloff, 1.0), Bool(kBand3Enable, false), Bool(kBand4Enable, false)};
 }
 
@@ -50,7 +50,12 @@ TEST(SampleOutput, PlacesThePatternAndReadsTheGradientWhereItShould) {
 
   const SampleCase cases[] = {
       {"corner is black", {kNoDistortion}, 0.0, 0.0, 0, 0.0, 0.0},
-      {"corner with grade offset 0.2", {kNoDistortion, Float(kGradeOffset, 0.2)}, 0.0, 0.0, 0, 0.2,
+      {"corner with grade offset 0.2",
+       {kNoDistortion, Float(kGradeOffset, 0.2)},
+       0.0,
+       0.0,
+       0,
+       0.2,
        0.0},
 
       {"radial: centre clamps to 0", ReadPosition(kRadial), 0.5, 0.5, 0, 0.0, 0.0},
@@ -169,8 +174,10 @@ TEST(SampleOutput, GradingExtremesApplyWhereverTheGradientIsRead) {
     VhGradient yellow;
     vh::InsertKnot(yellow, VhGradientKnot{{1.0, 1.0, 0.0}, 1.0, 0.0, 0.5, 0, 3});
     VaporaHost scene;
-    scene.set(Join(FlatProfile(1.0), {{kGradient, VhValue::Gradient(yellow)}, kNoDistortion,
-                                      Float(kGradeContrast, std::numeric_limits<double>::infinity())}));
+    scene.set(
+        Join(FlatProfile(1.0), {{kGradient, VhValue::Gradient(yellow)},
+                                kNoDistortion,
+                                Float(kGradeContrast, std::numeric_limits<double>::infinity())}));
     scene.host.initRender(scene.node);
     for (const auto& p : points) {
       if (std::hypot(p[0] - 0.5, p[1] - 0.5) > 0.5) {

@@ -1,0 +1,45 @@
+// The layout of a contact sheet: a title line, then cells in rows, each a
+// rendered picture with its label underneath, on a light background.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "command/text_label.h"
+#include "imageio/image_buffer.h"
+#include "render/render_job.h"
+
+namespace vh::command {
+
+inline constexpr int kMaxSheetSide = 16384;
+inline constexpr long long kMaxSheetPixels = 1LL << 26;
+
+struct SheetGeometry {
+  int columns = 1;
+  int rows = 1;
+  int cellWidth = 0;
+  int cellHeight = 0;
+  int gap = 0;          // between cells and around the sheet
+  int labelPixels = 0;  // font size of the cell labels
+  int labelHeight = 0;  // strip under each cell
+  int titlePixels = 0;
+  int titleHeight = 0;  // 0 without a title
+  int width = 0;
+  int height = 0;
+
+  // Top-left corner of cell k's picture (cells fill rows left to right).
+  int cellX(int k) const { return gap + (k % columns) * (cellWidth + gap); }
+  int cellY(int k) const { return gap + titleHeight + (k / columns) * (cellHeight + labelHeight); }
+};
+
+// A CommandError when the sheet would exceed kMaxSheetSide on a side or
+// kMaxSheetPixels in all.
+SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight, bool withTitle);
+
+// Cells are the renders (RGB, cellWidth x cellHeight), labels one per cell.
+vh::img::ImageBuffer ComposeSheet(const SheetGeometry& sheet,
+                                  const std::vector<vh::render::Image>& cells,
+                                  const std::vector<std::string>& labels, const std::string& title,
+                                  const LabelFont& font);
+
+}  // namespace vh::command
