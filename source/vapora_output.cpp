@@ -49,7 +49,7 @@ Vector VaporaShader::Output(BaseShader*, ChannelData* cd) {
     t = 1.0;
   }
 
-  if (gradient == nullptr || gradientRenderData.IsError()) {
+  if (!gradientReady) {
     return Vector(0.0, 0.0, 0.0);
   }
   Vector k = gradientRenderData.GetValue().CalcGradientPixel(t);

@@ -32,6 +32,7 @@ void VaporaShader::BuildBandTable(const BaseContainer& data) {
     // A record that finds no memory is left out; its width still counts.
     bands.Append(BandRecord{value, r, rampStart, falloff});
   }
+  BuildBandPasses();
 }
 
 INITRENDERRESULT VaporaShader::InitRender(BaseShader* shader, const InitRenderStruct& irs) {
@@ -40,6 +41,7 @@ INITRENDERRESULT VaporaShader::InitRender(BaseShader* shader, const InitRenderSt
     // Nothing to read: render black rather than from a stale snapshot.
     gradient = nullptr;
     gradientRenderData = Result<GradientRenderData>();
+    gradientReady = false;
     return INITRENDERRESULT::OK;
   }
 
@@ -50,6 +52,8 @@ INITRENDERRESULT VaporaShader::InitRender(BaseShader* shader, const InitRenderSt
   shiftV = -data->GetFloat(VAPORA_OFFSET_V, 0.0);
   noiseStrengthU = data->GetFloat(VAPORA_NOISE_STRENGTH_U, 0.0);
   noiseStrengthV = data->GetFloat(VAPORA_NOISE_STRENGTH_V, 0.0);
+  noiseFactorU = noiseStrength * noiseStrengthU;
+  noiseFactorV = noiseStrength * noiseStrengthV;
 
   const Float angle = data->GetFloat(VAPORA_ROTATION, 0.0);
   const Float cosA = std::cos(angle);
@@ -100,6 +104,7 @@ INITRENDERRESULT VaporaShader::InitRender(BaseShader* shader, const InitRenderSt
   if (gradient != nullptr) {
     gradientRenderData = Gradient::PrepareRenderData(gradient, irs);
   }
+  gradientReady = gradient != nullptr && !gradientRenderData.IsError();
 
   gradientMode = data->GetInt32(VAPORA_GRADIENT_MODE, 0);
   gradientOffset = data->GetFloat(VAPORA_GRADIENT_OFFSET, 0.0);
@@ -118,6 +123,7 @@ void VaporaShader::FreeRender(BaseShader*) {
     }
   }
   gradientRenderData = Result<GradientRenderData>();
+  gradientReady = false;
 }
 
 SHADERINFO VaporaShader::GetRenderInfo(BaseShader*) {

@@ -1,8 +1,6 @@
 // vapora-host render: renders a material channel over the UV square to a PNG
 // or OpenEXR image from many threads, with the alpha channel as the image's
 // alpha when the material has one.
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -12,6 +10,7 @@
 #include "command/node_path.h"
 #include "core/scene_ops.h"
 #include "imageio/image_io.h"
+#include "platform/process.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
 
@@ -90,7 +89,7 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   job.threads = options.threads;
 
   vh::render::RenderObserver observer;
-  if (!options.quiet && isatty(STDERR_FILENO)) {
+  if (!options.quiet && platform::IsTerminal(stderr)) {
     observer.progress = ShowProgress;
   }
   vh::render::RenderStats stats;

@@ -114,10 +114,10 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
                                 ? EditorLabel(host, node, axes[0].id)
                                 : EditorLabel(host, node, axes[0].id) + " (across) \u00D7 " +
                                       EditorLabel(host, node, axes[1].id) + " (down)";
-  const SheetGeometry sheet = PlanSheet(static_cast<int>(across * down), columns, cell->width,
-                                        cell->height, !title.empty());
   const LabelFont font(options.font.empty() ? DefaultLabelFont()
                                             : std::filesystem::path(options.font));
+  const SheetGeometry sheet =
+      PlanSheet(static_cast<int>(across * down), columns, cell->width, cell->height, title, font);
 
   vh::render::RenderJob job;
   job.document = session->scene().document;
@@ -141,7 +141,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
     }
   }
 
-  const vh::img::ImageBuffer image = ComposeSheet(sheet, cells, labels, title, font);
+  const vh::img::ImageBuffer image = ComposeSheet(sheet, cells, labels, font);
   const std::string failure = vh::img::WriteImage(options.output, image);
   if (!failure.empty()) {
     throw CommandError(failure);

@@ -1,20 +1,20 @@
 #include "command/session.h"
 
-#include <system_error>
-
 #include "command/command_error.h"
 #include "command/scene_bridge.h"
+#include "platform/plugin_layout.h"
+#include "platform/process.h"
 #include "scene/scene_json.h"
 
 namespace vh::command {
 
 std::filesystem::path DefaultPluginPath() {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) {
-    return std::filesystem::path("plugins") / "vapora";
+  const std::filesystem::path self = platform::ExecutablePath();
+  const char* folder = platform::PluginFolderName();
+  if (self.empty()) {
+    return std::filesystem::path("plugins") / folder;
   }
-  return (self.parent_path() / ".." / "plugins" / "vapora").lexically_normal();
+  return (self.parent_path() / ".." / "plugins" / folder).lexically_normal();
 }
 
 Session::Session(const std::filesystem::path& plugin) {

@@ -27,9 +27,36 @@ void DrawCentred(vh::img::ImageBuffer& image, const LabelFont& font, const std::
   font.draw(image, std::max(x, left), baseline, text, size, kInk);
 }
 
+// The title as it fits the width: whole, or broken at the space that makes
+// the longer of the two lines shortest.
+std::vector<std::string> TitleLines(const LabelFont& font, const std::string& title, int pixels,
+                                    int width) {
+  if (title.empty()) {
+    return {};
+  }
+  if (font.measure(title, pixels) <= width) {
+    return {title};
+  }
+  std::size_t best = std::string::npos;
+  int bestWidth = 0;
+  for (std::size_t i = title.find(' '); i != std::string::npos; i = title.find(' ', i + 1)) {
+    const int longer = std::max(font.measure(title.substr(0, i), pixels),
+                                font.measure(title.substr(i + 1), pixels));
+    if (best == std::string::npos || longer < bestWidth) {
+      best = i;
+      bestWidth = longer;
+    }
+  }
+  if (best == std::string::npos) {
+    return {title};
+  }
+  return {title.substr(0, best), title.substr(best + 1)};
+}
+
 }  // namespace
 
-SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight, bool withTitle) {
+SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight,
+                        const std::string& title, const LabelFont& font) {
   SheetGeometry s;
   s.columns = std::clamp(columns, 1, std::max(cells, 1));
   s.rows = (std::max(cells, 1) + s.columns - 1) / s.columns;
@@ -40,8 +67,13 @@ SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight, b
   s.labelPixels = std::clamp(side / 9, 9, 20);
   s.labelHeight = s.labelPixels * 2;
   s.titlePixels = s.labelPixels + s.labelPixels / 4;
-  s.titleHeight = withTitle ? s.titlePixels * 2 : 0;
   const long long width = static_cast<long long>(s.columns) * (cellWidth + s.gap) + s.gap;
+  if (width <= kMaxSheetSide) {
+    s.title = TitleLines(font, title, s.titlePixels, static_cast<int>(width) - 2 * s.gap);
+  }
+  s.titleHeight = s.title.empty() ? 0
+                                  : s.titlePixels * 2 + static_cast<int>(s.title.size() - 1) *
+                                                            s.titlePixels * 5 / 4;
   const long long height =
       static_cast<long long>(s.rows) * (cellHeight + s.labelHeight) + s.titleHeight + s.gap;
   if (width > kMaxSheetSide || height > kMaxSheetSide || width * height > kMaxSheetPixels) {
@@ -56,15 +88,16 @@ SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight, b
 
 vh::img::ImageBuffer ComposeSheet(const SheetGeometry& sheet,
                                   const std::vector<vh::render::Image>& cells,
-                                  const std::vector<std::string>& labels, const std::string& title,
-                                  const LabelFont& font) {
+                                  const std::vector<std::string>& labels, const LabelFont& font) {
   auto image = vh::img::ImageBuffer::Doubles(sheet.width, sheet.height, 3);
   auto& samples = std::get<std::vector<double>>(image.samples);
   std::fill(samples.begin(), samples.end(), kPaper);
 
-  if (sheet.titleHeight > 0 && !title.empty()) {
-    DrawCentred(image, font, title, sheet.gap, sheet.gap / 2, sheet.width - 2 * sheet.gap,
-                sheet.titleHeight, sheet.titlePixels);
+  const int lineHeight = sheet.titleHeight / std::max<int>(static_cast<int>(sheet.title.size()), 1);
+  for (std::size_t i = 0; i < sheet.title.size(); ++i) {
+    DrawCentred(image, font, sheet.title[i], sheet.gap,
+                sheet.gap / 2 + static_cast<int>(i) * lineHeight, sheet.width - 2 * sheet.gap,
+                lineHeight, sheet.titlePixels);
   }
   for (std::size_t k = 0; k < cells.size(); ++k) {
     const vh::render::Image& cell = cells[k];

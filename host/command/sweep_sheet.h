@@ -23,7 +23,8 @@ struct SheetGeometry {
   int labelPixels = 0;  // font size of the cell labels
   int labelHeight = 0;  // strip under each cell
   int titlePixels = 0;
-  int titleHeight = 0;  // 0 without a title
+  int titleHeight = 0;             // 0 without a title
+  std::vector<std::string> title;  // one line, or two when one is too wide
   int width = 0;
   int height = 0;
 
@@ -32,14 +33,14 @@ struct SheetGeometry {
   int cellY(int k) const { return gap + titleHeight + (k / columns) * (cellHeight + labelHeight); }
 };
 
-// A CommandError when the sheet would exceed kMaxSheetSide on a side or
-// kMaxSheetPixels in all.
-SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight, bool withTitle);
+// An empty title leaves no room for one. A CommandError when the sheet would
+// exceed kMaxSheetSide on a side or kMaxSheetPixels in all.
+SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight,
+                        const std::string& title, const LabelFont& font);
 
 // Cells are the renders (RGB, cellWidth x cellHeight), labels one per cell.
 vh::img::ImageBuffer ComposeSheet(const SheetGeometry& sheet,
                                   const std::vector<vh::render::Image>& cells,
-                                  const std::vector<std::string>& labels, const std::string& title,
-                                  const LabelFont& font);
+                                  const std::vector<std::string>& labels, const LabelFont& font);
 
 }  // namespace vh::command

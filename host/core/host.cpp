@@ -231,6 +231,8 @@ HostCounters Host::counters() const {
   c.liveResources = live.resources.load();
   c.noiseAllocated = w.noiseAllocated.load();
   c.noiseFreed = w.noiseFreed.load();
+  c.noisePreparations = w.noisePreparations.load();
+  c.noiseReleases = w.noiseReleases.load();
   c.events = w.events.load();
   c.lastEventFlags = w.lastEventFlags.load();
   c.message5 = w.message5.load();

@@ -41,6 +41,8 @@ struct HostCounters {
   std::int64_t liveResources = 0;
   std::int64_t noiseAllocated = 0;  // noise shaders made, any way
   std::int64_t noiseFreed = 0;
+  std::int64_t noisePreparations = 0;  // initRender calls of noise shaders
+  std::int64_t noiseReleases = 0;      // freeRender calls of noise shaders
   std::int64_t events = 0;  // global change events
   std::int32_t lastEventFlags = 0;
   std::int64_t message5 = 0;  // message 5 to any node

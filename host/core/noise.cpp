@@ -1,6 +1,7 @@
 #include "core/noise.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vh::noise {
@@ -14,12 +15,29 @@ double Lerp(double t, double a, double b) {
   return a + t * (b - a);
 }
 
-// The twelve cube-edge directions, picked by the low four bits of the hash.
+// a when pick is all ones, b when it is zero; a bit copy, so exact.
+double Select(std::uint64_t pick, double a, double b) {
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & pick) |
+                               (std::bit_cast<std::uint64_t>(b) & ~pick));
+}
+
+// d, or -d when flip is 1: the sign bit alone changes, exactly as negation.
+double FlipSign(std::uint64_t flip, double d) {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(d) ^ (flip << 63));
+}
+
+// The twelve cube-edge directions, picked by the low four bits of the hash:
+// u is x for h < 8, else y; v is y for h < 4, x for 12 and 14, else z; bits 0
+// and 1 negate u and v. Selected with bit masks rather than branches, since
+// the hashes of neighbouring cells are random and would defeat prediction.
 double Grad(int hash, double x, double y, double z) {
-  const int h = hash & 15;
-  const double u = h < 8 ? x : y;
-  const double v = h < 4 ? y : (h == 12 || h == 14 ? x : z);
-  return ((h & 1) != 0 ? -u : u) + ((h & 2) != 0 ? -v : v);
+  const auto h = static_cast<std::uint64_t>(hash & 15);
+  const std::uint64_t uIsX = 0 - static_cast<std::uint64_t>(h < 8);
+  const std::uint64_t vIsY = 0 - static_cast<std::uint64_t>(h < 4);
+  const std::uint64_t vIsX = 0 - static_cast<std::uint64_t>(h == 12 || h == 14);
+  const double u = Select(uIsX, x, y);
+  const double v = Select(vIsY, y, Select(vIsX, x, z));
+  return FlipSign(h & 1, u) + FlipSign((h >> 1) & 1, v);
 }
 
 std::uint64_t SplitMix(std::uint64_t& state) {

@@ -1,7 +1,5 @@
 #include "core/plugin_loader.h"
 
-#include <dlfcn.h>
-
 #include <cstddef>
 #include <cstring>
 #include <system_error>
@@ -9,16 +7,13 @@
 
 #include "core/node.h"
 #include "core/scene_ops.h"
+#include "platform/dynamic_library.h"
+#include "platform/plugin_layout.h"
 
 namespace vh {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string DlError() {
-  const char* e = dlerror();
-  return e != nullptr ? e : "unknown error";
-}
 
 }  // namespace
 
@@ -70,7 +65,7 @@ void Plugin::unload() {
     callMain(VH_ACTION_SHUTDOWN);
   }
   world_.dropRegistrations(index_);
-  dlclose(handle_);
+  platform::CloseLibrary(handle_);
   handle_ = nullptr;
   main_ = nullptr;
 }
@@ -97,17 +92,19 @@ fs::path FindPluginLibrary(const fs::path& path, std::string& error) {
   if (!fs::is_directory(path, ec)) {
     return fs::absolute(path, ec);
   }
-  if (fs::is_regular_file(path / "vapora.so", ec)) {
-    return fs::absolute(path / "vapora.so", ec);
+  const fs::path preferred = path / platform::PluginLibraryName();
+  if (fs::is_regular_file(preferred, ec)) {
+    return fs::absolute(preferred, ec);
   }
+  const std::string suffix = platform::PluginLibrarySuffix();
   std::vector<fs::path> libraries;
   for (const auto& entry : fs::directory_iterator(path, ec)) {
-    if (entry.is_regular_file(ec) && entry.path().extension() == ".so") {
+    if (entry.is_regular_file(ec) && entry.path().extension() == suffix) {
       libraries.push_back(entry.path());
     }
   }
   if (libraries.size() != 1) {
-    error = libraries.empty() ? "no plug-in library (*.so) in " + path.string()
+    error = libraries.empty() ? "no plug-in library (*" + suffix + ") in " + path.string()
                               : "more than one library in " + path.string() +
                                     ": cannot tell which is the plug-in";
     return {};
@@ -120,20 +117,20 @@ std::unique_ptr<Plugin> OpenPlugin(World& world, const fs::path& path, std::stri
   if (library.empty()) {
     return nullptr;
   }
-  dlerror();
-  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string reason;
+  void* handle = platform::OpenLibrary(library, reason);
   if (handle == nullptr) {
-    error = "not a plug-in library: " + library.string() + ": " + DlError();
+    error = "not a plug-in library: " + library.string() + ": " + reason;
     return nullptr;
   }
-  void* entry = dlsym(handle, "c4d_main");
+  void* entry = platform::FindSymbol(handle, "c4d_main");
   if (entry == nullptr) {
-    dlclose(handle);
+    platform::CloseLibrary(handle);
     error = "not a plug-in: " + library.string() + " has no c4d_main";
     return nullptr;
   }
   std::string moduleId;
-  if (const auto* info = static_cast<const VhModuleInfo*>(dlsym(handle, "g_maxon"))) {
+  if (const auto* info = static_cast<const VhModuleInfo*>(platform::FindSymbol(handle, "g_maxon"))) {
     if (info->size >= offsetof(VhModuleInfo, moduleId) + sizeof(info->moduleId) &&
         info->moduleId != nullptr) {
       moduleId = info->moduleId;

@@ -1,4 +1,4 @@
-// Loading a plug-in library the way the real host does: dlopen, find
+// Loading a plug-in library the way the real host does: open it, find
 // c4d_main, read g_maxon, then action 1 (start-up, with the host's tables and
 // the library's absolute path), message 1 (resources) and action 2 (start).
 // Unloading frees the plug-in's live nodes, balances every successful
@@ -56,8 +56,9 @@ class Plugin {
   int startUps_ = 0;
 };
 
-// The library inside a plug-in folder (vapora.so, or the only *.so in it) or
-// the library file itself. Empty path and an error line on failure.
+// The library inside a plug-in folder (vapora.so, or the only *.so in it;
+// platform/plugin_layout.h names them on other systems) or the library file
+// itself. Empty path and an error line on failure.
 std::filesystem::path FindPluginLibrary(const std::filesystem::path& path, std::string& error);
 
 // Opens the library and finds c4d_main; runs no action.

@@ -78,6 +78,7 @@ std::int32_t InitRender(VhNode* shader, const VhInitRenderStruct* irs) {
     }
     case NodeKind::NoiseShader:
       PrepareNoise(*static_cast<NoiseShaderNode*>(shader));
+      shader->world.counters.noisePreparations.fetch_add(1, std::memory_order_relaxed);
       return VH_OK;
     case NodeKind::LayerShader:
       PrepareLayers(*static_cast<LayerShaderNode*>(shader), irs);
@@ -92,6 +93,9 @@ void FreeRender(VhNode* shader) {
     return;
   }
   ++shader->freeRenderCalls;
+  if (shader->kind == NodeKind::NoiseShader) {
+    shader->world.counters.noiseReleases.fetch_add(1, std::memory_order_relaxed);
+  }
   if (shader->kind == NodeKind::PluginShader) {
     auto* node = static_cast<PluginShaderNode*>(shader);
     if (node->callbacks.freeRender != nullptr) {

@@ -46,6 +46,8 @@ struct DescriptionRegistration {
 struct WorldCounters {
   std::atomic<std::int64_t> noiseAllocated{0};
   std::atomic<std::int64_t> noiseFreed{0};
+  std::atomic<std::int64_t> noisePreparations{0};  // initRender of a noise shader
+  std::atomic<std::int64_t> noiseReleases{0};      // freeRender of a noise shader
   std::atomic<std::int64_t> events{0};
   std::atomic<std::int32_t> lastEventFlags{0};
   std::atomic<std::int64_t> message5{0};  // message 5 sent to any node

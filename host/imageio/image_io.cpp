@@ -1,8 +1,5 @@
 #include "imageio/image_io.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -10,6 +7,8 @@
 #include <cstring>
 
 #include "imageio/codecs.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 namespace vh::img {
 
@@ -57,12 +56,12 @@ std::string ReserveTemporary(const std::filesystem::path& target, std::string& r
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path folder = target.parent_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) +
+    const std::string name = "." + target.filename().string() + "." + std::to_string(platform::ProcessId()) +
                              "." + std::to_string(counter++) + ".tmp";
     const std::string candidate = (folder / name).string();
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = platform::CreateNewFile(candidate);
     if (fd >= 0) {
-      ::close(fd);
+      platform::CloseFile(fd);
       return candidate;
     }
     if (errno != EEXIST) {
@@ -99,7 +98,7 @@ std::string WriteImage(const std::filesystem::path& path, const ImageBuffer& ima
   }
   reason = format == Format::Png ? detail::WritePng(temporary, image, options.pngBitsPerChannel)
                                  : detail::WriteExr(temporary, image);
-  if (reason.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (reason.empty() && platform::RenameOver(temporary, path.string()) != 0) {
     reason = std::strerror(errno);
   }
   if (!reason.empty()) {

@@ -1,9 +1,6 @@
 // Scene text and files: parsing with a depth bound, loading, and saving by
 // temporary file and rename.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/files.h"
+#include "platform/process.h"
 #include "scene/json_text.h"
 #include "scene/scene_json.h"
 
@@ -36,7 +35,7 @@ std::string WithoutExceptionTag(const std::string& message) {
 bool WriteAll(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    const long n = platform::WriteToFile(fd, text.data() + done, text.size() - done);
     if (n < 0) {
       if (errno == EINTR) {
         continue;
@@ -55,10 +54,10 @@ std::string ReplaceFile(const std::filesystem::path& path, const std::string& te
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary =
-        (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) +
+        (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(platform::ProcessId()) +
                                "." + std::to_string(counter++) + ".tmp"))
             .string();
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = platform::CreateNewFile(temporary);
     if (fd < 0 && errno != EEXIST) {
       return std::strerror(errno);
     }
@@ -70,10 +69,10 @@ std::string ReplaceFile(const std::filesystem::path& path, const std::string& te
   if (!WriteAll(fd, text)) {
     reason = std::strerror(errno);
   }
-  if (::close(fd) != 0 && reason.empty()) {
+  if (platform::CloseFile(fd) != 0 && reason.empty()) {
     reason = std::strerror(errno);
   }
-  if (reason.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (reason.empty() && platform::RenameOver(temporary, path.string()) != 0) {
     reason = std::strerror(errno);
   }
   if (!reason.empty()) {

@@ -1,9 +1,21 @@
 #include <cstring>
+#include <string_view>
 
 #include "sdk_string.h"
 #include "sdk_tables.h"
 
 using host_detail::Tables;
+
+namespace {
+
+// A Windows host hands over paths with either separator.
+#if defined(_WIN32)
+constexpr const char* kPathSeparators = "/\\";
+#else
+constexpr const char* kPathSeparators = "/";
+#endif
+
+}  // namespace
 
 String::String() : text_(Tables().string->create("", 0)) {}
 
@@ -69,14 +81,14 @@ Filename Filename::operator+(const Filename& name) const {
   if (name.path_.empty()) {
     return *this;
   }
-  if (path_.back() == '/') {
+  if (std::string_view(kPathSeparators).find(path_.back()) != std::string_view::npos) {
     return Filename(path_ + name.path_);
   }
   return Filename(path_ + "/" + name.path_);
 }
 
 Filename Filename::GetDirectory() const {
-  const std::size_t slash = path_.find_last_of('/');
+  const std::size_t slash = path_.find_last_of(kPathSeparators);
   if (slash == std::string::npos) {
     return Filename(".");
   }

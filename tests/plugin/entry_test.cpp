@@ -75,7 +75,7 @@ TEST_F(Entry, TwoStartUpsKeepTheFirstPathUntilTheSecondShutdown) {
   vh::Plugin* plugin = open();
   ASSERT_NE(plugin, nullptr);
   // A folder without res/: resources from it cannot load.
-  const std::string elsewhere = (scratch.path() / "vapora.so").string();
+  const std::string elsewhere = (scratch.path() / PluginLibrary().filename()).string();
   ASSERT_EQ(plugin->startUp(), 1);
   ASSERT_EQ(startUpWith(plugin, elsewhere.c_str()), 1);
   ASSERT_EQ(plugin->sendMessage(1), 1);

@@ -16,8 +16,6 @@
 namespace vapora_test {
 namespace {
 
-const fs::path kLibrary = kPluginDir / "vapora.so";
-
 // The command's standard output; an empty string and a failure when it
 // cannot run or exits with an error.
 std::string RunCommand(const std::string& command) {
@@ -49,7 +47,7 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(Library, ExportsOnlyTheEntryAndTheTwoDataObjects) {
   std::map<std::string, char> symbols;  // name without version, nm's type letter
   for (const std::string& line :
-       Lines(RunCommand("nm -D --defined-only '" + kLibrary.string() + "'"))) {
+       Lines(RunCommand("nm -D --defined-only '" + PluginLibrary().string() + "'"))) {
     std::istringstream fields(line);
     std::string address, type, name;
     if (fields >> address >> type >> name) {
@@ -77,7 +75,8 @@ TEST(Library, NeedsNothingButTheSystemRuntime) {
 #endif
   const std::regex needed(R"(\(NEEDED\).*\[(.+)\])");
   int count = 0;
-  for (const std::string& line : Lines(RunCommand("readelf -d '" + kLibrary.string() + "'"))) {
+  for (const std::string& line :
+       Lines(RunCommand("readelf -d '" + PluginLibrary().string() + "'"))) {
     std::smatch match;
     if (!std::regex_search(line, match, needed)) {
       continue;
@@ -114,7 +113,8 @@ TEST_F(BadPluginPaths, EachGetsOneClearErrorLineAndNoPlugin) {
       {"not a library",
        [&] {
          fs::create_directories(root / "text");
-         std::ofstream(root / "text" / "vapora.so") << "plain text, not a shared library\n";
+         std::ofstream(root / "text" / PluginLibrary().filename())
+             << "plain text, not a shared library\n";
          return root / "text";
        },
        "not a plug-in library"},

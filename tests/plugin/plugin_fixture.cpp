@@ -27,9 +27,17 @@ ScratchDir::~ScratchDir() {
   fs::remove_all(path_, ec);
 }
 
+fs::path PluginLibrary() {
+  std::string error;
+  const fs::path library = vh::FindPluginLibrary(kPluginDir, error);
+  EXPECT_FALSE(library.empty()) << error;
+  return library;
+}
+
 fs::path CopyPluginFolder(const fs::path& to, bool withRes) {
   fs::create_directories(to);
-  fs::copy_file(kPluginDir / "vapora.so", to / "vapora.so", fs::copy_options::overwrite_existing);
+  const fs::path library = PluginLibrary();
+  fs::copy_file(library, to / library.filename(), fs::copy_options::overwrite_existing);
   if (withRes) {
     fs::copy(kPluginDir / "res", to / "res", fs::copy_options::recursive);
   }

@@ -37,6 +37,9 @@ class ScratchDir {
   fs::path path_;
 };
 
+// The library file inside the built plug-in folder.
+fs::path PluginLibrary();
+
 // Copies the built plug-in folder (library and, when asked, res/) to `to`.
 fs::path CopyPluginFolder(const fs::path& to, bool withRes);
 

@@ -1,0 +1,22 @@
+// This build has no OpenEXR library; asking for an .exr file is an error
+// that says so, and PNG stays available.
+#include "imageio/codecs.h"
+
+namespace vh::img::detail {
+
+namespace {
+
+constexpr const char* kNoOpenExr = "OpenEXR is not available in this build (use .png)";
+
+}  // namespace
+
+std::string WriteExr(const std::string&, const ImageBuffer&) {
+  return kNoOpenExr;
+}
+
+std::optional<ImageBuffer> ReadExr(const std::string&, std::string& reason) {
+  reason = kNoOpenExr;
+  return std::nullopt;
+}
+
+}  // namespace vh::img::detail

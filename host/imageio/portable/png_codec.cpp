@@ -1,0 +1,179 @@
+// PNG without libpng: rows are filtered with filter 0, deflated by stb and
+// framed here; reading goes through stb_image. Samples are quantised and read
+// back exactly as the libpng codec does, so both builds write the same pixels.
+#include <stb_image.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "imageio/codecs.h"
+#include "imageio/portable/stb_deflate.h"
+
+namespace vh::img::detail {
+
+namespace {
+
+std::uint32_t Quantise(double value, std::uint32_t maximum) {
+  if (!(value > 0.0)) {  // also NaN
+    return 0;
+  }
+  if (value >= 1.0) {
+    return maximum;
+  }
+  return static_cast<std::uint32_t>(std::lround(value * static_cast<double>(maximum)));
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) {
+        c = (c & 1u) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+      }
+      t[n] = c;
+    }
+    return t;
+  }();
+  for (std::size_t i = 0; i < size; ++i) {
+    crc = table[(crc ^ data[i]) & 0xffu] ^ (crc >> 8);
+  }
+  return crc;
+}
+
+void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
+}
+
+void AppendChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data,
+                 std::size_t size) {
+  PutBigEndian(out, static_cast<std::uint32_t>(size));
+  const std::size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data, data + size);
+  PutBigEndian(out, Crc32(out.data() + start, size + 4, 0xffffffffu) ^ 0xffffffffu);
+}
+
+// Big-endian samples, each row led by its filter byte.
+std::vector<std::uint8_t> FilteredRows(const ImageBuffer& image, int bits) {
+  const std::uint32_t maximum = bits == 16 ? 65535u : 255u;
+  const std::size_t bytes = static_cast<std::size_t>(bits / 8);
+  const std::size_t rowSamples =
+      static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.channels);
+  std::vector<std::uint8_t> data;
+  data.reserve((rowSamples * bytes + 1) * static_cast<std::size_t>(image.height));
+  std::size_t column = 0;
+  std::visit(
+      [&](const auto& samples) {
+        for (const auto sample : samples) {
+          if (column == 0) {
+            data.push_back(0);
+          }
+          const std::uint32_t q = Quantise(static_cast<double>(sample), maximum);
+          if (bytes == 2) {
+            data.push_back(static_cast<std::uint8_t>(q >> 8));
+          }
+          data.push_back(static_cast<std::uint8_t>(q & 0xffu));
+          column = column + 1 == rowSamples ? 0 : column + 1;
+        }
+      },
+      image.samples);
+  return data;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+std::string WritePng(const std::string& path, const ImageBuffer& image, int bitsPerChannel) {
+  std::vector<std::uint8_t> rows = FilteredRows(image, bitsPerChannel);
+  if (rows.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    return "image too large for this build's PNG writer";
+  }
+  int packedSize = 0;
+  std::unique_ptr<unsigned char, decltype(&std::free)> packed(
+      stbi_zlib_compress(rows.data(), static_cast<int>(rows.size()), &packedSize, 8), &std::free);
+  if (packed == nullptr) {
+    return "out of memory";
+  }
+
+  std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::vector<std::uint8_t> header;
+  PutBigEndian(header, static_cast<std::uint32_t>(image.width));
+  PutBigEndian(header, static_cast<std::uint32_t>(image.height));
+  header.push_back(static_cast<std::uint8_t>(bitsPerChannel));
+  header.push_back(image.channels == 4 ? 6 : 2);  // RGBA or RGB
+  header.insert(header.end(), {0, 0, 0});         // deflate, filter set 0, no interlace
+  AppendChunk(file, "IHDR", header.data(), header.size());
+  AppendChunk(file, "IDAT", packed.get(), static_cast<std::size_t>(packedSize));
+  AppendChunk(file, "IEND", nullptr, 0);
+
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    return std::strerror(errno);
+  }
+  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  const int writeError = errno;
+  // A full disk may only show when the buffered tail is flushed.
+  const bool closed = std::fclose(out) == 0;
+  if (!written) {
+    return std::strerror(writeError);
+  }
+  if (!closed) {
+    return std::strerror(errno);
+  }
+  return {};
+}
+
+std::optional<ImageBuffer> ReadPng(const std::string& path, std::string& reason) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (file == nullptr) {
+    reason = std::strerror(errno);
+    return std::nullopt;
+  }
+  int width = 0;
+  int height = 0;
+  int stored = 0;
+  if (stbi_info_from_file(file.get(), &width, &height, &stored) == 0) {
+    reason = "not a PNG file";
+    return std::nullopt;
+  }
+  if (width > 65536 || height > 65536) {
+    reason = "image too large (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+    return std::nullopt;
+  }
+  // Grey becomes RGB and grey with alpha RGBA, as libpng's expansion does.
+  const int channels = stored == 1 || stored == 3 ? 3 : 4;
+  const bool sixteen = stbi_is_16_bit_from_file(file.get()) != 0;
+  void* pixels = sixteen ? static_cast<void*>(stbi_load_from_file_16(file.get(), &width, &height,
+                                                                     &stored, channels))
+                         : static_cast<void*>(
+                               stbi_load_from_file(file.get(), &width, &height, &stored, channels));
+  if (pixels == nullptr) {
+    const char* failure = stbi_failure_reason();
+    reason = failure != nullptr ? failure : "not a PNG file";
+    return std::nullopt;
+  }
+  ImageBuffer image = ImageBuffer::Doubles(width, height, channels);
+  auto& samples = std::get<std::vector<double>>(image.samples);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = sixteen ? static_cast<double>(static_cast<const stbi_us*>(pixels)[i]) / 65535.0
+                         : static_cast<double>(static_cast<const stbi_uc*>(pixels)[i]) / 255.0;
+  }
+  stbi_image_free(pixels);
+  return image;
+}
+
+}  // namespace vh::img::detail
