@@ -17,7 +17,8 @@ endfunction()
 
 function(_vapora_header_package package target folder)
   _vapora_stage_headers(${package} ${folder})
-  file(WRITE ${_redirects}/${package}-config.cmake
+  string(TOLOWER ${package} name)
+  file(WRITE ${_redirects}/${name}-config.cmake
 "if(NOT TARGET ${target})
   add_library(${target} INTERFACE IMPORTED GLOBAL)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_stage}/${package})

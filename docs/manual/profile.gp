@@ -1,15 +1,15 @@
 # The band profile of the default settings: grey value against the distance
 # from the centre. Called as gnuplot -e "data='FILE'; out='FILE.png'" profile.gp;
 # the data file holds "distance grey" lines sampled from the shader.
-set terminal pngcairo size 900,430 font "DejaVu Sans,11"
+set terminal pngcairo size 900,400 font "DejaVu Sans,11"
 set output out
 set border 3 lw 1.2
 set tics nomirror
 set grid ytics lc rgb "#dddddd"
 set xrange [0:0.55]
-set yrange [-0.15:1.05]
+set yrange [-0.15:1.2]
 set xtics 0.05
-set ytics 0.2
+set ytics -0.2, 0.2, 1
 set xlabel "distance from the centre (0.5, 0.5)"
 set ylabel "grey value"
 set key off
@@ -22,9 +22,9 @@ do for [i=1:4] {
   x = real(word(edges, i))
   set arrow i from x, graph 0 to x, graph 1 nohead dt 2 lc rgb "#888888"
 }
-set label 1 "band 1" at 0.0375, 1.0 center
-set label 2 "band 2" at 0.1, 1.0 center
-set label 3 "fade of band 2 (Falloff 0.55)" at 0.2625, 1.0 center
-set label 4 "0 beyond 0.5" at 0.525, 1.0 center
+set label 1 "band 1" at 0.0375, 1.13 center
+set label 2 "band 2" at 0.1, 1.13 center
+set label 3 "fade of band 2 (Falloff 0.55)" at 0.2625, 1.13 center
+set label 4 "0 beyond 0.5" at 0.525, 1.13 center
 
 plot data using 1:2 with lines lw 2.5 lc rgb "#5a2a9a"

@@ -6,9 +6,13 @@
 namespace vh {
 namespace {
 
-double Biased(double f, double bias) {
+double BiasTerm(double bias) {
   const double b = std::clamp(bias, 0.001, 0.999);
-  return f / ((1.0 / b - 2.0) * (1.0 - f) + 1.0);
+  return 1.0 / b - 2.0;
+}
+
+double Biased(double f, double biasTerm) {
+  return f / (biasTerm * (1.0 - f) + 1.0);
 }
 
 double Shaped(double f, std::int32_t interpolation) {
@@ -38,10 +42,13 @@ std::unique_ptr<VhGradientRenderData> MakeGradientRenderData(const VhGradient& g
   data->knots.reserve(gradient.knots.size());
   for (const VhGradientKnot& k : gradient.knots) {
     const VhVector colour{k.col.x * k.brightness, k.col.y * k.brightness, k.col.z * k.brightness};
-    data->knots.push_back({k.pos, colour, k.bias, k.interpolation});
+    data->knots.push_back({k.pos, colour, k.bias, k.interpolation, BiasTerm(k.bias), 0.0});
   }
   std::stable_sort(data->knots.begin(), data->knots.end(),
                    [](const auto& a, const auto& b) { return a.pos < b.pos; });
+  for (std::size_t i = 0; i + 1 < data->knots.size(); ++i) {
+    data->knots[i].span = data->knots[i + 1].pos - data->knots[i].pos;
+  }
   return data;
 }
 
@@ -65,9 +72,9 @@ VhVector GradientColourAt(const VhGradientRenderData* data, double t) {
   const auto& k0 = *(right - 1);
   double f = 1.0;
   if (k1.pos != k0.pos) {
-    f = (t - k0.pos) / (k1.pos - k0.pos);
+    f = (t - k0.pos) / k0.span;
   }
-  f = Shaped(Biased(f, k0.bias), k0.interpolation);
+  f = Shaped(Biased(f, k0.biasTerm), k0.interpolation);
   const VhVector& c0 = k0.colour;
   const VhVector& c1 = k1.colour;
   return {c0.x + (c1.x - c0.x) * f, c0.y + (c1.y - c0.y) * f, c0.z + (c1.z - c0.z) * f};

@@ -39,6 +39,10 @@ struct VhGradientRenderData {
     VhVector colour;  // knot colour times brightness
     double bias;
     std::int32_t interpolation;
+    // Worked out once, as a lookup would: 1 / clamped bias - 2, and the
+    // distance to the next knot's position (0 for the last knot).
+    double biasTerm;
+    double span;
   };
   std::vector<Knot> knots;  // sorted by position; immutable once made
 };

@@ -13,7 +13,12 @@ using namespace reliability;
 // its disc.
 constexpr VhVector kPoints[] = {
     {0.5, 0.5, 0.0}, {0.45, 0.5, 0.0}, {0.4, 0.56, 0.0}, {0.33, 0.62, 0.0}, {0.05, 0.05, 0.0}};
-constexpr double kLifeAlphaGain = 2.0;
+// The alpha channel's gain must show, and the band values' labels must differ
+// from their resource labels, so the life's nodes carry these two settings.
+void Configure(vh::Host& host, VhNode* node) {
+  host.container(node).setFloat(kAlphaGain, 2.0);
+  host.container(node).setInt32(kGradientMode, 1);
+}
 
 std::vector<VhVector> Samples(vh::Host& host, VhNode* shader, std::int32_t channel) {
   std::vector<VhVector> out;
@@ -142,7 +147,7 @@ Observation RunLife(vh::Host& host, PhaseCalls* calls) {
 
   if (node != nullptr) {
     host.setChannelShader(material, kColour, node);
-    host.container(node).setFloat(kAlphaGain, kLifeAlphaGain);
+    Configure(host, node);
     o.initRender = host.initRender(node);
     o.colour = Samples(host, node, kColour);
     host.freeRender(node);
@@ -222,7 +227,7 @@ Reference RenderAlone(vh::Host& host, std::int32_t parameter, double value) {
   if (node == nullptr) {
     return r;
   }
-  host.container(node).setFloat(kAlphaGain, kLifeAlphaGain);
+  Configure(host, node);
   host.container(node).setFloat(parameter, value);
   host.initRender(node);
   r.colour = Samples(host, node, kColour);

@@ -75,9 +75,9 @@ std::string Differences(const Observation& want, const Observation& seen);
 // Runs the life once; with calls, records the counts at each phase end.
 Observation RunLife(vh::Host& host, PhaseCalls* calls = nullptr);
 
-// Samples of a node prepared on its own with the life's alpha gain and a
-// parameter changed, as a fault would leave it: for the colour and the alpha
-// channel.
+// Samples of a node prepared on its own, set up as the life's nodes are and
+// with one parameter changed as a fault would leave it: for the colour and
+// the alpha channel.
 struct Reference {
   std::vector<VhVector> colour;
   std::vector<VhVector> alpha;

@@ -110,7 +110,7 @@ class NodeLifeFaults : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(reliability::LoadVapora(host), nullptr);
-    refs.normal = faults::RenderAlone(host, reliability::kAlphaGain, 2.0);
+    refs.normal = faults::RenderAlone(host, reliability::kAlphaGain, 2.0);  // as configured
     refs.still = faults::RenderAlone(host, reliability::kNoiseStrength, 0.0);
     refs.octaves = faults::RenderAlone(host, reliability::kNoiseChild1002, 3.0);
     const auto& description = host.world().descriptions.at(reliability::kVaporaType).description;
@@ -208,35 +208,26 @@ TEST_F(NodeLifeFaults, TheUndisturbedLifeShowsWhatTheSweepChecks) {
   EXPECT_EQ(Balance::Of(host), before);
   ASSERT_TRUE(base.created);
   EXPECT_EQ(base.initRender, 0);
-  EXPECT_EQ(faults::Differences(expected(base, Effect::None, 0), base), "");
-  for (const auto& [effect, name] : {std::pair{Effect::Black, "black"},
-                                     {Effect::NoDisplacement, "without the child"},
-                                     {Effect::ChildOctavesKept, "octaves kept"}}) {
-    EXPECT_NE(faults::Differences(expected(base, effect, 0), base), "") << name;
+  // A node prepared alone renders as the life's node does.
+  Observation alone = base;
+  alone.colour = alone.cloneColour = refs.normal.colour;
+  alone.alphaColour = refs.normal.alpha;
+  EXPECT_EQ(faults::Differences(base, alone), "");
+  for (const Effect effect :
+       {Effect::Black, Effect::NoDisplacement, Effect::ChildOctavesKept, Effect::AlphaBlack,
+        Effect::AlphaNoDisplacement, Effect::AlphaChildOctavesKept, Effect::No2004,
+        Effect::EmptyAboutText, Effect::No2008}) {
+    EXPECT_NE(faults::Differences(expected(base, effect, 0), base), "") << static_cast<int>(effect);
   }
-  EXPECT_NE(faults::Differences(expected(base, Effect::AlphaChildOctavesKept, 0), base), "");
-  EXPECT_EQ(base.colour.size(), refs.normal.colour.size());
-  EXPECT_EQ(faults::Differences(expected(base, Effect::None, 0),
-                                [&] {
-                                  Observation o = base;
-                                  o.colour = refs.normal.colour;
-                                  o.alphaColour = refs.normal.alpha;
-                                  o.cloneColour = refs.normal.colour;
-                                  return o;
-                                }()),
-            "");
-  EXPECT_EQ(base.material2004, 0);
-  EXPECT_TRUE(base.described);
-  EXPECT_EQ(base.descriptionFlags & VH_DESCFLAGS_DESC_LOADED, VH_DESCFLAGS_DESC_LOADED);
   for (int k = 0; k < 4; ++k) {
-    EXPECT_NE(resourceLabels[k], "Color Offset");
+    EXPECT_NE(faults::Differences(expected(base, Effect::LabelKept, k), base), "") << k;
   }
-  ASSERT_EQ(base.boxTexts.size(), 1u);
-  EXPECT_NE(base.boxTexts[0], "");
+  EXPECT_EQ(base.material2004, 0);
+  EXPECT_FALSE(base.described);  // the base class's answer
+  EXPECT_EQ(base.descriptionFlags & VH_DESCFLAGS_DESC_LOADED, VH_DESCFLAGS_DESC_LOADED);
   EXPECT_EQ(base.openedFiles.size(), 1u);
   EXPECT_FALSE(base.formerAlphaAlive);
   EXPECT_EQ(base.alphaShader, "vapora");
-  EXPECT_EQ(base.material2008, 1);
   EXPECT_TRUE(base.cloneMade);
   EXPECT_EQ(base.logLines, 0u);
 }
@@ -248,8 +239,11 @@ TEST_F(NodeLifeFaults, EveryFailingCallEndsAsDesignedAndGivesEverythingBack) {
   ASSERT_TRUE(base.created);
 
   int points = 0;
+  std::string perOperation;
   for (int op = 0; op < vh::kFaultOpCount; ++op) {
     const auto fop = static_cast<FaultOp>(op);
+    perOperation += " " + std::string(vh::FaultOpName(fop)) + " " +
+                    std::to_string(calls[faults::kPhaseCount - 1][op]);
     std::int64_t start = 0;
     for (int phase = 0; phase < faults::kPhaseCount; ++phase) {
       const std::int64_t end = calls[phase][op];
@@ -275,7 +269,8 @@ TEST_F(NodeLifeFaults, EveryFailingCallEndsAsDesignedAndGivesEverythingBack) {
       start = end;
     }
   }
-  std::cout << "[ fault sweep ] " << points << " fault points over one node's life\n";
+  std::cout << "[ fault sweep ] " << points << " fault points over one node's life:" << perOperation
+            << "\n";
   RecordProperty("faultPoints", points);
   EXPECT_GT(points, 0);
 }

@@ -80,9 +80,8 @@ TEST(StartUpFaults, EveryFailingCallOfAStartEndsCleanly) {
       const char* line = ExpectedLine(fop);
       EXPECT_EQ(s.loaded, line == nullptr);
       EXPECT_EQ(s.typeRegistered, line == nullptr);
-      if (line == nullptr) {
-        EXPECT_TRUE(s.logs.empty());
-      } else if (EXPECT_EQ(s.logs.size(), 1u), s.logs.size() == 1) {
+      EXPECT_EQ(s.logs.size(), line == nullptr ? 0u : 1u);
+      if (line != nullptr && s.logs.size() == 1) {
         const vh::LogLine& l = s.logs[0];
         EXPECT_EQ(l.text, line);
         EXPECT_EQ(l.loggerId, VH_LOGGER_DEFAULT);

@@ -17,7 +17,7 @@ double ProbeAt(double dist) {
   return (dist + 0.0001) / 0.5001;
 }
 
-class BandSampling : public PluginTest {
+class PluginBandSampling : public PluginTest {
  protected:
   void SetUp() override {
     PluginTest::SetUp();
@@ -67,7 +67,7 @@ class BandSampling : public PluginTest {
   VhNode* node = nullptr;
 };
 
-TEST_F(BandSampling, TheDefaultTableGivesTwoBandsAndTheirFade) {
+TEST_F(PluginBandSampling, TheDefaultTableGivesTwoBandsAndTheirFade) {
   expectProfile(node, {
                           {0.5, 0.0001 / 0.0751},
                           {0.45, 0.0501 / 0.0751},
@@ -79,7 +79,7 @@ TEST_F(BandSampling, TheDefaultTableGivesTwoBandsAndTheirFade) {
   EXPECT_EQ(greys(node, {{0.0, 0.0}, {1.0, 1.0}}), (std::vector<double>{0.0, 0.0}));
 }
 
-TEST_F(BandSampling, AllBandsOffIsBlackEverywhere) {
+TEST_F(PluginBandSampling, AllBandsOffIsBlackEverywhere) {
   for (const std::int32_t id : {1000, 1005}) {
     host.container(node).setBool(id, false);
   }
@@ -87,7 +87,7 @@ TEST_F(BandSampling, AllBandsOffIsBlackEverywhere) {
   EXPECT_EQ(got, std::vector<double>(4, 0.0));
 }
 
-TEST_F(BandSampling, DisabledBandsAddNothingToTheRadius) {
+TEST_F(PluginBandSampling, DisabledBandsAddNothingToTheRadius) {
   // Band 3 alone, width 0.2 at scale 2: one ring ending at 0.2, fading out
   // over 0.5 * scale beyond it.
   host.container(node).setBool(1000, false);
@@ -104,7 +104,7 @@ TEST_F(BandSampling, DisabledBandsAddNothingToTheRadius) {
                       });
 }
 
-TEST_F(BandSampling, TheStretchAppliesAboutUZeroBeforeTheShift) {
+TEST_F(PluginBandSampling, TheStretchAppliesAboutUZeroBeforeTheShift) {
   const struct {
     const char* name;
     std::int32_t mode;
@@ -132,7 +132,7 @@ TEST_F(BandSampling, TheStretchAppliesAboutUZeroBeforeTheShift) {
   }
 }
 
-TEST_F(BandSampling, RenderModeTakesTheAspectFromTheActiveRenderSettings) {
+TEST_F(PluginBandSampling, RenderModeTakesTheAspectFromTheActiveRenderSettings) {
   enum class Scene { Aspect2, AspectMissing, NoActiveSettings, NoDocument };
   const struct {
     const char* name;

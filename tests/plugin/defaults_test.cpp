@@ -37,9 +37,9 @@ double NumberOf(const VhValue& value) {
   return value.kind == VH_DTYPE_FLOAT ? value.real : static_cast<double>(value.integer);
 }
 
-class NewNode : public PluginTest {};
+class PluginNewNode : public PluginTest {};
 
-TEST_F(NewNode, HoldsEveryDefaultUnderItsIdWithItsType) {
+TEST_F(PluginNewNode, HoldsEveryDefaultUnderItsIdWithItsType) {
   VhNode* node = newNode();
   ASSERT_NE(node, nullptr);
   const VhContainer& data = host.container(node);
@@ -60,7 +60,7 @@ TEST_F(NewNode, HoldsEveryDefaultUnderItsIdWithItsType) {
   EXPECT_EQ(ids, expectedIds);
 }
 
-TEST_F(NewNode, HasTheFiveKnotGradientWithSetting1002AtZero) {
+TEST_F(PluginNewNode, HasTheFiveKnotGradientWithSetting1002AtZero) {
   VhNode* node = newNode();
   ASSERT_NE(node, nullptr);
   const VhValue* value = host.container(node).find(kGradientId);
@@ -97,7 +97,7 @@ TEST_F(NewNode, HasTheFiveKnotGradientWithSetting1002AtZero) {
   EXPECT_EQ(host.counters().liveGradients, baseline.liveGradients);
 }
 
-TEST_F(NewNode, OwnsOneNoiseChildInNoListWithItsFourParameters) {
+TEST_F(PluginNewNode, OwnsOneNoiseChildInNoListWithItsFourParameters) {
   VhNode* first = newNode();
   VhNode* second = newNode();
   ASSERT_NE(first, nullptr);

@@ -10,7 +10,7 @@ namespace {
 
 using vh::FaultOp;
 
-class Entry : public HostTest {
+class PluginEntry : public HostTest {
  protected:
   void* tables() { return const_cast<VhHostTables*>(&host.tables()); }
   std::int32_t startUpWith(vh::Plugin* plugin, const char* path) {
@@ -21,7 +21,7 @@ class Entry : public HostTest {
   ScratchDir scratch;
 };
 
-TEST_F(Entry, ActionsWithoutARowAnswerTheirFixedCodes) {
+TEST_F(PluginEntry, ActionsWithoutARowAnswerTheirFixedCodes) {
   vh::Plugin* plugin = open();
   ASSERT_NE(plugin, nullptr);
   const struct {
@@ -40,7 +40,7 @@ TEST_F(Entry, ActionsWithoutARowAnswerTheirFixedCodes) {
   EXPECT_EQ(plugin->startUps(), 1);
 }
 
-TEST_F(Entry, ARefusedStartUpLeavesTheCountSoALaterOneReallyStarts) {
+TEST_F(PluginEntry, ARefusedStartUpLeavesTheCountSoALaterOneReallyStarts) {
   const struct {
     const char* why;
     std::int32_t hostVersion;
@@ -71,7 +71,7 @@ TEST_F(Entry, ARefusedStartUpLeavesTheCountSoALaterOneReallyStarts) {
   EXPECT_TRUE(host.logLines().empty());
 }
 
-TEST_F(Entry, TwoStartUpsKeepTheFirstPathUntilTheSecondShutdown) {
+TEST_F(PluginEntry, TwoStartUpsKeepTheFirstPathUntilTheSecondShutdown) {
   vh::Plugin* plugin = open();
   ASSERT_NE(plugin, nullptr);
   // A folder without res/: resources from it cannot load.
@@ -104,7 +104,7 @@ TEST_F(Entry, TwoStartUpsKeepTheFirstPathUntilTheSecondShutdown) {
   EXPECT_EQ(resourceLoads(), 2);
 }
 
-TEST_F(Entry, MessageZeroLoadsNothingAndOnlyOneIsKnownBesidesIt) {
+TEST_F(PluginEntry, MessageZeroLoadsNothingAndOnlyOneIsKnownBesidesIt) {
   vh::Plugin* plugin = open();
   ASSERT_NE(plugin, nullptr);
   ASSERT_EQ(plugin->startUp(), 1);
@@ -117,7 +117,7 @@ TEST_F(Entry, MessageZeroLoadsNothingAndOnlyOneIsKnownBesidesIt) {
   EXPECT_TRUE(host.logLines().empty());
 }
 
-TEST_F(Entry, RepeatedResourceMessagesLoadOnceAndRepeatTheFirstOutcome) {
+TEST_F(PluginEntry, RepeatedResourceMessagesLoadOnceAndRepeatTheFirstOutcome) {
   const struct {
     const char* name;
     bool failLoad;

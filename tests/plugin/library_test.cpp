@@ -44,7 +44,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-TEST(Library, ExportsOnlyTheEntryAndTheTwoDataObjects) {
+TEST(PluginLibrary, ExportsOnlyTheEntryAndTheTwoDataObjects) {
   std::map<std::string, char> symbols;  // name without version, nm's type letter
   for (const std::string& line :
        Lines(RunCommand("nm -D --defined-only '" + PluginLibrary().string() + "'"))) {
@@ -65,7 +65,7 @@ TEST(Library, ExportsOnlyTheEntryAndTheTwoDataObjects) {
   EXPECT_EQ(symbols["c4d_main"], 'T');
 }
 
-TEST(Library, NeedsNothingButTheSystemRuntime) {
+TEST(PluginLibrary, NeedsNothingButTheSystemRuntime) {
   std::vector<std::string> allowed = {R"(libc\.so\.\d+)", R"(libm\.so\.\d+)",
                                       R"(libstdc\+\+\.so\.\d+)", R"(libgcc_s\.so\.\d+)",
                                       R"(ld-linux[-\w.]*\.so\.\d+)"};
@@ -91,12 +91,12 @@ TEST(Library, NeedsNothingButTheSystemRuntime) {
   EXPECT_GT(count, 0);
 }
 
-class BadPluginPaths : public HostTest {
+class PluginLoaderInput : public HostTest {
  protected:
   ScratchDir scratch;
 };
 
-TEST_F(BadPluginPaths, EachGetsOneClearErrorLineAndNoPlugin) {
+TEST_F(PluginLoaderInput, EachGetsOneClearErrorLineAndNoPlugin) {
   const fs::path root = scratch.path();
   const struct {
     const char* name;

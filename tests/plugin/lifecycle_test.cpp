@@ -9,13 +9,13 @@ namespace {
 
 using vh::FaultOp;
 
-class Lifecycle : public PluginTest {
+class PluginLifecycle : public PluginTest {
  protected:
   std::int64_t noiseMade() { return host.counters().noiseAllocated - baseline.noiseAllocated; }
   std::int64_t noiseFreed() { return host.counters().noiseFreed - baseline.noiseFreed; }
 };
 
-TEST_F(Lifecycle, FreeThenInitMakesAFreshChild) {
+TEST_F(PluginLifecycle, FreeThenInitMakesAFreshChild) {
   VhNode* node = newNode();
   ASSERT_NE(node, nullptr);
   VhNode* first = childOf(node);
@@ -37,7 +37,7 @@ TEST_F(Lifecycle, FreeThenInitMakesAFreshChild) {
   EXPECT_EQ(children[0]->data.getInt32(1022), 2099);
 }
 
-TEST_F(Lifecycle, ASecondInitKeepsTheChildAndForgetsItsPreparations) {
+TEST_F(PluginLifecycle, ASecondInitKeepsTheChildAndForgetsItsPreparations) {
   VhNode* node = newNode();
   ASSERT_NE(node, nullptr);
   VhNode* child = childOf(node);
@@ -50,7 +50,7 @@ TEST_F(Lifecycle, ASecondInitKeepsTheChildAndForgetsItsPreparations) {
   EXPECT_EQ(child->freeRenderCalls, 0);
 }
 
-TEST_F(Lifecycle, ACloneGetsItsOwnChildAndTheContainerOnly) {
+TEST_F(PluginLifecycle, ACloneGetsItsOwnChildAndTheContainerOnly) {
   VhNode* node = newNode();
   ASSERT_NE(node, nullptr);
   host.container(node).setFloat(1020, 3.0);
@@ -65,7 +65,7 @@ TEST_F(Lifecycle, ACloneGetsItsOwnChildAndTheContainerOnly) {
   EXPECT_EQ(noiseFreed(), 2);
 }
 
-TEST_F(Lifecycle, WithoutMemoryForTheObjectThereIsNoNode) {
+TEST_F(PluginLifecycle, WithoutMemoryForTheObjectThereIsNoNode) {
   const vh::HostCounters before = host.counters();
   host.faults().failOn(FaultOp::MemoryAlloc, 1);
   EXPECT_EQ(host.createShader(kVaporaType), nullptr);
@@ -77,7 +77,7 @@ TEST_F(Lifecycle, WithoutMemoryForTheObjectThereIsNoNode) {
   EXPECT_NE(newNode(), nullptr);
 }
 
-TEST_F(Lifecycle, ANodeWhoseChildFailedRendersUndisplacedAndNeverRetries) {
+TEST_F(PluginLifecycle, ANodeWhoseChildFailedRendersUndisplacedAndNeverRetries) {
   host.faults().failOn(FaultOp::NodeAlloc, 1);
   VhNode* lone = newNode();
   host.faults().reset();
@@ -108,7 +108,7 @@ TEST_F(Lifecycle, ANodeWhoseChildFailedRendersUndisplacedAndNeverRetries) {
   host.freeRender(withChild);
 }
 
-TEST_F(Lifecycle, WithoutAGradientEverySampleIsBlackAndUngraded) {
+TEST_F(PluginLifecycle, WithoutAGradientEverySampleIsBlackAndUngraded) {
   host.faults().failOn(FaultOp::GradientCreate, 1);
   VhNode* node = newNode();
   host.faults().reset();

@@ -48,9 +48,9 @@ std::vector<std::string> LogTexts(const vh::Host& host) {
   return texts;
 }
 
-class Registration : public HostTest {};
+class PluginRegistration : public HostTest {};
 
-TEST_F(Registration, TheShaderTypeCarriesItsRecordAndNameFromTheStringTable) {
+TEST_F(PluginRegistration, TheShaderTypeCarriesItsRecordAndNameFromTheStringTable) {
   vh::Plugin* plugin = load();
   ASSERT_NE(plugin, nullptr);
   EXPECT_TRUE(host.logLines().empty());
@@ -76,7 +76,7 @@ TEST_F(Registration, TheShaderTypeCarriesItsRecordAndNameFromTheStringTable) {
       << plugin->moduleId();
 }
 
-TEST_F(Registration, EachStartUpFailureWritesItsOwnTaggedLine) {
+TEST_F(PluginRegistration, EachStartUpFailureWritesItsOwnTaggedLine) {
   const struct {
     const char* name;
     FaultOp fault;
@@ -108,7 +108,7 @@ TEST_F(Registration, EachStartUpFailureWritesItsOwnTaggedLine) {
   }
 }
 
-TEST_F(Registration, AFolderWithoutResLogsTheResourceLineAndDoesNotLoad) {
+TEST_F(PluginRegistration, AFolderWithoutResLogsTheResourceLineAndDoesNotLoad) {
   ScratchDir scratch;
   const fs::path folder = CopyPluginFolder(scratch.path() / "vapora", false);
   std::string error;

@@ -10,9 +10,9 @@
 namespace vapora_test {
 namespace {
 
-class RenderPreparation : public PluginTest {};
+class PluginRenderPreparation : public PluginTest {};
 
-TEST_F(RenderPreparation, WritesThreeChildSettingsBeforePreparingTheChild) {
+TEST_F(PluginRenderPreparation, WritesThreeChildSettingsBeforePreparingTheChild) {
   VhNode* node = newNode();
   ASSERT_NE(node, nullptr);
   VhNode* child = childOf(node);
@@ -38,7 +38,7 @@ TEST_F(RenderPreparation, WritesThreeChildSettingsBeforePreparingTheChild) {
   host.freeRender(node);
 }
 
-TEST_F(RenderPreparation, OneFreeRenderUndoesEveryChildPreparation) {
+TEST_F(PluginRenderPreparation, OneFreeRenderUndoesEveryChildPreparation) {
   VhNode* node = newNode();
   ASSERT_NE(node, nullptr);
   VhNode* child = childOf(node);
@@ -59,7 +59,7 @@ TEST_F(RenderPreparation, OneFreeRenderUndoesEveryChildPreparation) {
   EXPECT_EQ(child->freeRenderCalls, 3);
 }
 
-TEST_F(RenderPreparation, RenderInfoIsBumpAndAlphaInEveryState) {
+TEST_F(PluginRenderPreparation, RenderInfoIsBumpAndAlphaInEveryState) {
   VhNode* node = newNode();
   ASSERT_NE(node, nullptr);
   auto* shader = static_cast<vh::PluginShaderNode*>(node);
@@ -71,7 +71,7 @@ TEST_F(RenderPreparation, RenderInfoIsBumpAndAlphaInEveryState) {
   EXPECT_EQ(info(), 48);
 }
 
-TEST_F(RenderPreparation, SwitchesParameter2004OfAStandardOwnerOnly) {
+TEST_F(PluginRenderPreparation, SwitchesParameter2004OfAStandardOwnerOnly) {
   const struct {
     const char* name;
     std::optional<std::int32_t> ownerType;  // none: the node is in no material
