@@ -117,6 +117,12 @@ void CopyToAlphaChannel(BaseShader* node) {
   }
   if (current != nullptr) {
     current->Remove();
+    // A node in the shader's list that no shader layer links shows only now:
+    // out of the material's list, the shader takes the node's owner with it.
+    if (node->GetOwner() != material) {
+      material->InsertShader(current, nullptr);
+      return;
+    }
     BaseShader::Free(current);
     RefreshMaterial(material);
   }

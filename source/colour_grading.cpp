@@ -25,29 +25,9 @@ double Power(double x, double p) {
   return std::pow(x, p);
 }
 
-}  // namespace
-
-Rgb GradeColour(const Rgb& k, double gradeOffset, double gradeContrast, double gradeSaturation,
-                double gradePower) {
-  const double m = 1.0 + gradeContrast;
-  const Rgb contrasted{(((k.r - 0.5) * m) + 0.5) + gradeOffset,
-                       (((k.g - 0.5) * m) + 0.5) + gradeOffset,
-                       (((k.b - 0.5) * m) + 0.5) + gradeOffset};
-
-  const Hsv hsv = RgbToHsv(contrasted);
-  double s = (hsv.s * gradeSaturation) + hsv.s;
-  if (s < 0.0) {
-    s = 0.0;
-  }
-  if (s > 1.0) {
-    s = 1.0;
-  }
-
-  const Rgb graded = HsvToRgb(Hsv{hsv.h, s, hsv.v});
-  return Rgb{Power(graded.r, gradePower), Power(graded.g, gradePower), Power(graded.b, gradePower)};
-}
-
-Hsv RgbToHsv(const Rgb& c) {
+// The conversions themselves, inline so that the grading of every sample
+// keeps its colour in registers.
+inline Hsv ToHsv(const Rgb& c) {
   const double hi = Max(c.b, Max(c.g, c.r));
   const double lo = Min(c.b, Min(c.g, c.r));
   if (!(hi > 0.0)) {
@@ -77,7 +57,7 @@ Hsv RgbToHsv(const Rgb& c) {
   return Hsv{h, s, hi};
 }
 
-Rgb HsvToRgb(const Hsv& c) {
+inline Rgb ToRgb(const Hsv& c) {
   const double v = c.v;
   if (c.s < 0.001) {
     return Rgb{v, v, v};
@@ -109,6 +89,36 @@ Rgb HsvToRgb(const Hsv& c) {
     default:
       return Rgb{v, t, p};
   }
+}
+
+}  // namespace
+
+Rgb GradeColour(const Rgb& k, double gradeOffset, double gradeContrast, double gradeSaturation,
+                double gradePower) {
+  const double m = 1.0 + gradeContrast;
+  const Rgb contrasted{(((k.r - 0.5) * m) + 0.5) + gradeOffset,
+                       (((k.g - 0.5) * m) + 0.5) + gradeOffset,
+                       (((k.b - 0.5) * m) + 0.5) + gradeOffset};
+
+  const Hsv hsv = ToHsv(contrasted);
+  double s = (hsv.s * gradeSaturation) + hsv.s;
+  if (s < 0.0) {
+    s = 0.0;
+  }
+  if (s > 1.0) {
+    s = 1.0;
+  }
+
+  const Rgb graded = ToRgb(Hsv{hsv.h, s, hsv.v});
+  return Rgb{Power(graded.r, gradePower), Power(graded.g, gradePower), Power(graded.b, gradePower)};
+}
+
+Hsv RgbToHsv(const Rgb& c) {
+  return ToHsv(c);
+}
+
+Rgb HsvToRgb(const Hsv& c) {
+  return ToRgb(c);
 }
 
 }  // namespace vapora

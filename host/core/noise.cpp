@@ -30,7 +30,7 @@ double FlipSign(std::uint64_t flip, double d) {
 // u is x for h < 8, else y; v is y for h < 4, x for 12 and 14, else z; bits 0
 // and 1 negate u and v. Selected with bit masks rather than branches, since
 // the hashes of neighbouring cells are random and would defeat prediction.
-double Grad(int hash, double x, double y, double z) {
+inline double Grad(int hash, double x, double y, double z) {
   const auto h = static_cast<std::uint64_t>(hash & 15);
   const std::uint64_t uIsX = 0 - static_cast<std::uint64_t>(h < 8);
   const std::uint64_t vIsY = 0 - static_cast<std::uint64_t>(h < 4);

@@ -50,6 +50,21 @@ void PrepareLayers(LayerShaderNode& node, const VhInitRenderStruct* irs) {
   }
 }
 
+// Kept out of Sample, whose other cases then need no stack frame of their own.
+[[gnu::noinline]] VhVector SampleLayers(const LayerShaderNode& node, const VhChannelData& cd) {
+  VhVector result{0.0, 0.0, 0.0};
+  for (const auto& layer : node.prepared) {
+    VhChannelData local = cd;
+    VhVector s{0.0, 0.0, 0.0};
+    Sample(layer.shader, &local, &s);
+    const double o = layer.opacity;
+    result.x = result.x * (1.0 - o) + s.x * o;
+    result.y = result.y * (1.0 - o) + s.y * o;
+    result.z = result.z * (1.0 - o) + s.z * o;
+  }
+  return result;
+}
+
 }  // namespace
 
 VhInitRenderStruct DefaultInitRenderStruct(VhNode* document) {
@@ -137,21 +152,9 @@ void Sample(const VhNode* shader, VhChannelData* cd, VhVector* colour) {
       *colour = VhVector{grey, grey, grey};
       return;
     }
-    case NodeKind::LayerShader: {
-      const auto* node = static_cast<const LayerShaderNode*>(shader);
-      VhVector result{0.0, 0.0, 0.0};
-      for (const auto& layer : node->prepared) {
-        VhChannelData local = *cd;
-        VhVector s{0.0, 0.0, 0.0};
-        Sample(layer.shader, &local, &s);
-        const double o = layer.opacity;
-        result.x = result.x * (1.0 - o) + s.x * o;
-        result.y = result.y * (1.0 - o) + s.y * o;
-        result.z = result.z * (1.0 - o) + s.z * o;
-      }
-      *colour = result;
+    case NodeKind::LayerShader:
+      *colour = SampleLayers(*static_cast<const LayerShaderNode*>(shader), *cd);
       return;
-    }
     default:
       return;
   }

@@ -1,0 +1,120 @@
+// The manual the build makes: a PDF beside the plug-in library, the very file
+// the Help button opens, naming every label of the attribute editor and
+// holding every picture its text shows.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "host_command.h"
+#include "resources/resource_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using vapora_test::HostCommandTest;
+using vapora_test::ReadFile;
+
+class ManualTest : public HostCommandTest {
+ protected:
+  void SetUp() override {
+    HostCommandTest::SetUp();
+#ifdef VAPORA_TEST_MANUAL_PDF
+    pdf_ = VAPORA_TEST_MANUAL_PDF;
+#else
+    GTEST_SKIP() << "this build was configured without the manual (VAPORA_BUILD_MANUAL off)";
+#endif
+  }
+
+  // Output of a poppler tool run on the manual (options, the file, then
+  // what follows it); a failure when the tool is missing.
+  std::string poppler(const std::string& tool, const std::string& options,
+                      const std::string& after = "") {
+    if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0) {
+      ADD_FAILURE() << tool << " is missing (Debian package poppler-utils; scripts/setup)";
+      return {};
+    }
+    const auto result = vapora_test::RunShell(
+        tool + " " + options + " '" + pdf_.string() + "' " + after, dir_ / "err");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return result.out;
+  }
+
+  fs::path pdf_;
+};
+
+TEST_F(ManualTest, IsAPdfInThePluginFolderBesideTheLibraryAndItsResources) {
+  EXPECT_EQ(fs::canonical(pdf_.parent_path()), fs::canonical(VAPORA_TEST_PLUGIN_DIR));
+  EXPECT_EQ(pdf_.filename(), "vaporashader.pdf");
+  ASSERT_TRUE(fs::is_regular_file(pdf_));
+  EXPECT_THAT(ReadFile(pdf_), StartsWith("%PDF-"));
+  EXPECT_TRUE(fs::is_directory(pdf_.parent_path() / "res"));
+  bool library = false;
+  for (const auto& entry : fs::directory_iterator(pdf_.parent_path())) {
+    const std::string ext = entry.path().extension().string();
+    library = library || ext == ".so" || ext == ".xdl64" || ext == ".xlib" || ext == ".dll";
+  }
+  EXPECT_TRUE(library) << "no plug-in library beside the manual";
+}
+
+TEST_F(ManualTest, TheHelpButtonOpensThisVeryFile) {
+  const auto pressed = host("press VAPORA_BUTTON_HELP");
+  ASSERT_EQ(pressed.exitCode, 0) << pressed.err;
+  std::smatch match;
+  const std::regex opened("asked the system to open: (.*)\n");
+  ASSERT_TRUE(std::regex_search(pressed.out, match, opened)) << pressed.out;
+  ASSERT_TRUE(fs::exists(match[1].str())) << match[1];
+  EXPECT_EQ(fs::canonical(match[1].str()), fs::canonical(pdf_));
+}
+
+// Every text the editor can show for the node: parameter and group labels,
+// drop-down items, and the band values' second label.
+TEST_F(ManualTest, TextNamesEveryLabelOfTheEditor) {
+  std::string error;
+  const auto folder =
+      vh::res::LoadResourceFolder(fs::path(VAPORA_TEST_PLUGIN_DIR) / "res", "en-US", error);
+  ASSERT_TRUE(folder.has_value()) << error;
+  const vh::res::Description* description = folder->findDescription("XVapora");
+  ASSERT_NE(description, nullptr);
+  std::set<std::string> labels{"Brightness"};
+  for (const vh::res::DescParam& p : description->params) {
+    labels.insert(p.label);
+    for (const vh::res::CycleItem& item : p.cycle) {
+      labels.insert(item.label);
+    }
+  }
+
+  // Lines of the PDF's text joined with single spaces, words broken at a
+  // hyphen joined again.
+  std::string text = poppler("pdftotext", "-enc UTF-8", "-");
+  text = std::regex_replace(text, std::regex("-\\s*\n\\s*"), "-");
+  text = std::regex_replace(text, std::regex("\\s+"), " ");
+  ASSERT_FALSE(text.empty());
+  for (const std::string& label : labels) {
+    EXPECT_THAT(text, HasSubstr(label)) << "the manual never names \"" << label << "\"";
+  }
+}
+
+TEST_F(ManualTest, HoldsEveryPictureItsTextShows) {
+  const std::string source =
+      ReadFile(fs::path(VAPORA_TEST_SOURCE_DIR) / "docs" / "manual" / "vaporashader.md");
+  std::set<std::string> pictures;
+  const std::regex reference("\\]\\((images/[^)]+)\\)");
+  for (auto it = std::sregex_iterator(source.begin(), source.end(), reference);
+       it != std::sregex_iterator(); ++it) {
+    pictures.insert((*it)[1]);
+  }
+  ASSERT_FALSE(pictures.empty());
+
+  // pdfimages -list: two header lines, then one line per image drawn.
+  const std::string list = poppler("pdfimages", "-list");
+  const auto lines = std::count(list.begin(), list.end(), '\n');
+  EXPECT_GE(lines - 2, static_cast<long>(pictures.size())) << list;
+}
+
+}  // namespace
