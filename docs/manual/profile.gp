@@ -1,7 +1,7 @@
 # The band profile of the default settings: grey value against the distance
 # from the centre. Called as gnuplot -e "data='FILE'; out='FILE.png'" profile.gp;
 # the data file holds "distance grey" lines sampled from the shader.
-set terminal pngcairo size 900,400 font "DejaVu Sans,11"
+set terminal pngcairo size 900,360 font "DejaVu Sans,11"
 set output out
 set border 3 lw 1.2
 set tics nomirror

@@ -126,8 +126,8 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   job.height = cell->height;
   job.threads = options.threads;
 
-  std::vector<vh::render::Image> cells;
-  std::vector<std::string> labels;
+  ContactSheet contactSheet(sheet, font);
+  int k = 0;
   for (std::size_t row = 0; row < down; ++row) {
     std::string rowLabel;
     if (axes.size() == 2) {
@@ -136,17 +136,17 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
     }
     for (std::size_t column = 0; column < across; ++column) {
       ApplySettings(*session, node, {AxisSetting(axes[0], column)});
-      cells.push_back(vh::render::Render(*host.tables().shader, job));
-      labels.push_back(AxisValueLabel(axes[0], column) + rowLabel);
+      contactSheet.place(k++, vh::render::Render(*host.tables().shader, job),
+                         AxisValueLabel(axes[0], column) + rowLabel);
     }
   }
 
-  const vh::img::ImageBuffer image = ComposeSheet(sheet, cells, labels, font);
+  const vh::img::ImageBuffer& image = contactSheet.image();
   const std::string failure = vh::img::WriteImage(options.output, image);
   if (!failure.empty()) {
     throw CommandError(failure);
   }
-  std::printf("%s: %zu cells of %dx%d in %d columns, %dx%d\n", options.output.c_str(), cells.size(),
+  std::printf("%s: %d cells of %dx%d in %d columns, %dx%d\n", options.output.c_str(), k,
               cell->width, cell->height, sheet.columns, sheet.width, sheet.height);
   return 0;
 }

@@ -34,7 +34,9 @@ std::vector<std::string> TitleLines(const LabelFont& font, const std::string& ti
   if (title.empty()) {
     return {};
   }
-  if (font.measure(title, pixels) <= width) {
+  // Trying every break of a very long title would take long; it shrinks instead.
+  constexpr std::size_t kLongestBrokenTitle = 200;
+  if (title.size() > kLongestBrokenTitle || font.measure(title, pixels) <= width) {
     return {title};
   }
   std::size_t best = std::string::npos;
@@ -86,42 +88,40 @@ SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight,
   return s;
 }
 
-vh::img::ImageBuffer ComposeSheet(const SheetGeometry& sheet,
-                                  const std::vector<vh::render::Image>& cells,
-                                  const std::vector<std::string>& labels, const LabelFont& font) {
-  auto image = vh::img::ImageBuffer::Doubles(sheet.width, sheet.height, 3);
-  auto& samples = std::get<std::vector<double>>(image.samples);
+ContactSheet::ContactSheet(const SheetGeometry& geometry, const LabelFont& font)
+    : geometry_(geometry),
+      font_(font),
+      image_(vh::img::ImageBuffer::Doubles(geometry.width, geometry.height, 3)) {
+  auto& samples = std::get<std::vector<double>>(image_.samples);
   std::fill(samples.begin(), samples.end(), kPaper);
-
-  const int lineHeight = sheet.titleHeight / std::max<int>(static_cast<int>(sheet.title.size()), 1);
-  for (std::size_t i = 0; i < sheet.title.size(); ++i) {
-    DrawCentred(image, font, sheet.title[i], sheet.gap,
-                sheet.gap / 2 + static_cast<int>(i) * lineHeight, sheet.width - 2 * sheet.gap,
-                lineHeight, sheet.titlePixels);
+  const int lines = static_cast<int>(geometry_.title.size());
+  const int lineHeight = lines > 0 ? geometry_.titleHeight / lines : 0;
+  for (int i = 0; i < lines; ++i) {
+    DrawCentred(image_, font_, geometry_.title[static_cast<std::size_t>(i)], geometry_.gap,
+                geometry_.gap / 2 + i * lineHeight, geometry_.width - 2 * geometry_.gap, lineHeight,
+                geometry_.titlePixels);
   }
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    const vh::render::Image& cell = cells[k];
-    const int x0 = sheet.cellX(static_cast<int>(k));
-    const int y0 = sheet.cellY(static_cast<int>(k));
-    const int w = std::min(cell.width, sheet.cellWidth);
-    const int h = std::min(cell.height, sheet.cellHeight);
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const std::size_t from =
-            (static_cast<std::size_t>(y) * static_cast<std::size_t>(cell.width) +
-             static_cast<std::size_t>(x)) *
-            static_cast<std::size_t>(cell.channels);
-        for (int c = 0; c < 3; ++c) {
-          image.set(x0 + x, y0 + y, c, cell.pixels[from + static_cast<std::size_t>(c)]);
-        }
+}
+
+void ContactSheet::place(int k, const vh::render::Image& render, const std::string& label) {
+  const int x0 = geometry_.cellX(k);
+  const int y0 = geometry_.cellY(k);
+  const int w = std::min(render.width, geometry_.cellWidth);
+  const int h = std::min(render.height, geometry_.cellHeight);
+  const auto channels = static_cast<std::size_t>(render.channels);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::size_t from =
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(render.width) +
+           static_cast<std::size_t>(x)) *
+          channels;
+      for (int c = 0; c < 3; ++c) {
+        image_.set(x0 + x, y0 + y, c, render.pixels[from + static_cast<std::size_t>(c)]);
       }
     }
-    if (k < labels.size()) {
-      DrawCentred(image, font, labels[k], x0, y0 + sheet.cellHeight, sheet.cellWidth,
-                  sheet.labelHeight, sheet.labelPixels);
-    }
   }
-  return image;
+  DrawCentred(image_, font_, label, x0, y0 + geometry_.cellHeight, geometry_.cellWidth,
+              geometry_.labelHeight, geometry_.labelPixels);
 }
 
 }  // namespace vh::command

@@ -12,7 +12,7 @@
 namespace vh::command {
 
 inline constexpr int kMaxSheetSide = 16384;
-inline constexpr long long kMaxSheetPixels = 1LL << 26;
+inline constexpr long long kMaxSheetPixels = 1LL << 24;  // 384 MiB of doubles
 
 struct SheetGeometry {
   int columns = 1;
@@ -38,9 +38,22 @@ struct SheetGeometry {
 SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight,
                         const std::string& title, const LabelFont& font);
 
-// Cells are the renders (RGB, cellWidth x cellHeight), labels one per cell.
-vh::img::ImageBuffer ComposeSheet(const SheetGeometry& sheet,
-                                  const std::vector<vh::render::Image>& cells,
-                                  const std::vector<std::string>& labels, const LabelFont& font);
+// The sheet's image, filled one cell at a time so that no render is kept.
+class ContactSheet {
+ public:
+  // The background and the title.
+  ContactSheet(const SheetGeometry& geometry, const LabelFont& font);
+
+  // Copies cell k's render (RGB, at least the cell's size) into place and
+  // writes its label underneath.
+  void place(int k, const vh::render::Image& render, const std::string& label);
+
+  const vh::img::ImageBuffer& image() const { return image_; }
+
+ private:
+  SheetGeometry geometry_;
+  const LabelFont& font_;
+  vh::img::ImageBuffer image_;
+};
 
 }  // namespace vh::command

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vh {
 namespace {
@@ -12,6 +13,11 @@ double BiasTerm(double bias) {
 }
 
 double Biased(double f, double biasTerm) {
+  // A bias of exactly 0.5 divides a finite f by exactly 1; skipping that
+  // division shortens every lookup of a gradient left at its default bias.
+  if (biasTerm == 0.0 && std::fabs(f) <= std::numeric_limits<double>::max()) {
+    return f;
+  }
   return f / (biasTerm * (1.0 - f) + 1.0);
 }
 

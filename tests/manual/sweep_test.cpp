@@ -31,7 +31,9 @@ struct SheetCase {
   std::vector<std::string> cells;  // render arguments of each cell, row by row
 };
 
-void PrintTo(const SheetCase& sheetCase, std::ostream* out) { *out << sheetCase.name; }
+void PrintTo(const SheetCase& sheetCase, std::ostream* out) {
+  *out << sheetCase.name;
+}
 
 const SheetCase kSheets[] = {
     {"StripWithoutTitle",
