@@ -14,16 +14,18 @@ constexpr std::int32_t kBandValues[] = {1001, 1006, 1011, 1016};
 
 // Every parameter of the node, a few ids it does not know, and the host's
 // ids a node of another kind would use.
-constexpr std::int32_t kIds[] = {
-    1000,  1001,  1002,  1003,  1004,  1005,  1006, 1007, 1008, 1009, 1010, 1011, 1012,
-    1013,  1014,  1015,  1016,  1017,  1018,  1019, 1020, 1021, 1022, 1023, 5000, 5001,
-    5002,  5003,  5004,  5005,  6000,  6001,  6002, 6003, 6004, 6005, 6500, 6501, 6502,
-    6503,  6504,  6505,  6506,  11001, 11002, 11003, 0,    -1,   8007, 2002};
+constexpr std::int32_t kIds[] = {1000, 1001, 1002, 1003,  1004,  1005,  1006, 1007, 1008, 1009,
+                                 1010, 1011, 1012, 1013,  1014,  1015,  1016, 1017, 1018, 1019,
+                                 1020, 1021, 1022, 1023,  5000,  5001,  5002, 5003, 5004, 5005,
+                                 6000, 6001, 6002, 6003,  6004,  6005,  6500, 6501, 6502, 6503,
+                                 6504, 6505, 6506, 11001, 11002, 11003, 0,    -1,   8007, 2002};
 constexpr std::int32_t kButtons[] = {11001, 11002, 11003};
 
 struct Counts {
   std::int64_t values[9];
-  bool operator==(const Counts& o) const { return std::memcmp(values, o.values, sizeof values) == 0; }
+  bool operator==(const Counts& o) const {
+    return std::memcmp(values, o.values, sizeof values) == 0;
+  }
 };
 
 Counts Take(const vh::Host& host) {
@@ -66,8 +68,8 @@ VhValue FuzzedValue(ByteReader& in, vh::Host& host) {
     case 5: {
       // A link to some live node, or to none.
       const auto& nodes = host.world().nodes();
-      const std::uint64_t serial = nodes.empty() || in.flag() ? in.raw<std::uint8_t>()
-                                                              : nodes.begin()->first;
+      const std::uint64_t serial =
+          nodes.empty() || in.flag() ? in.raw<std::uint8_t>() : nodes.begin()->first;
       return VhValue::Link(serial);
     }
     case 6:
@@ -99,7 +101,8 @@ std::string CheckNodeInput(vh::Host& host, const std::uint8_t* data, std::size_t
   if (in.flag()) {
     host.container(settings).setFloat(6006, in.real());
   }
-  VhNode* material = host.createMaterial(document, in.pick(4) == 0 ? 5702 : vh::kTypeStandardMaterial);
+  VhNode* material =
+      host.createMaterial(document, in.pick(4) == 0 ? 5702 : vh::kTypeStandardMaterial);
   VhNode* node = host.createShader(kVaporaType);
   if (node == nullptr) {
     host.freeNode(document);
@@ -139,8 +142,8 @@ std::string CheckNodeInput(vh::Host& host, const std::uint8_t* data, std::size_t
   }
   const int entries = in.pick(32);
   for (int i = 0; i < entries; ++i) {
-    const std::int32_t id = in.flag() ? kIds[in.pick(static_cast<int>(std::size(kIds)))]
-                                      : in.int32();
+    const std::int32_t id =
+        in.flag() ? kIds[in.pick(static_cast<int>(std::size(kIds)))] : in.int32();
     host.container(node).set(id, FuzzedValue(in, host));
   }
 
@@ -182,13 +185,6 @@ std::string CheckNodeInput(vh::Host& host, const std::uint8_t* data, std::size_t
     host.freeNode(node);
   }
   host.freeNode(document);
-  // A copy in the alpha channel of a material in no document is the test's own.
-  for (const auto& [serial, n] : host.world().nodes()) {
-    if (n->parent == nullptr && n->kind != vh::NodeKind::NoiseShader) {
-      host.freeNode(n);
-      break;
-    }
-  }
   if (!(Take(host) == before) && finding.empty()) {
     finding = "the node's life did not give back everything the host handed out";
   }

@@ -16,10 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace res = vh::res;
 
-constexpr const char* kFiles[] = {"c4d_symbols.h", "description/xvapora.h",
-                                  "description/xvapora.res",
-                                  "strings_en-US/description/xvapora.str",
-                                  "strings_en-US/c4d_strings.str"};
+constexpr const char* kFiles[] = {
+    "c4d_symbols.h", "description/xvapora.h", "description/xvapora.res",
+    "strings_en-US/description/xvapora.str", "strings_en-US/c4d_strings.str"};
 constexpr std::size_t kFileCount = std::size(kFiles);
 
 std::vector<std::string> Split(std::string_view input) {

@@ -11,8 +11,8 @@ namespace {
 // that resolves and writes them.
 const std::map<std::string, std::int32_t>& Names() {
   static const std::map<std::string, std::int32_t> names = {
-      {"VAPORA_BAND1_WIDTH", 1002}, {"VAPORA_BAND3_ENABLE", 1010}, {"VAPORA_SCALE", 1020},
-      {"VAPORA_NOISE_CHILD_1024", 5002}, {"VAPORA_ALPHA_GAIN", 6004}, {"VAPORA_GRADIENT", 6504}};
+      {"VAPORA_BAND1_WIDTH", 1002},      {"VAPORA_BAND3_ENABLE", 1010}, {"VAPORA_SCALE", 1020},
+      {"VAPORA_NOISE_CHILD_1024", 5002}, {"VAPORA_ALPHA_GAIN", 6004},   {"VAPORA_GRADIENT", 6504}};
   return names;
 }
 

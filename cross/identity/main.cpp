@@ -43,7 +43,7 @@ int RunDump(const DumpOptions& options) {
     }
   }
   const std::filesystem::path plugin =
-      options.plugin.empty() ? vh::command::DefaultPluginPath() : options.plugin;
+      options.plugin.empty() ? vh::command::DefaultPluginPath() : std::filesystem::path(options.plugin);
   const identity::Dump dump = identity::RunCases(*cases, plugin, options.build);
   std::ofstream out(options.output, std::ios::binary);
   identity::WriteDump(out, dump);
