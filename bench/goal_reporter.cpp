@@ -21,19 +21,21 @@ double ToNanoseconds(double value, benchmark::TimeUnit unit) {
 }  // namespace
 
 void GoalReporter::ReportRuns(const std::vector<Run>& runs) {
+  std::vector<Run> shown;
   for (const Run& run : runs) {
-    if (run.error_occurred) {
-      continue;
-    }
     const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-    if (run.run_type != Run::RT_Iteration && !median) {
+    // With repetitions the median stands for them, in the table and the goals.
+    if (!run.error_occurred && run.repetitions > 1 && !median) {
       continue;
     }
-    const std::string name = run.run_name.str();
-    // With repetitions the median comes last and wins over the single runs.
-    nanoseconds_[name] = ToNanoseconds(run.GetAdjustedCPUTime(), run.time_unit);
+    shown.push_back(run);
+    if (!run.error_occurred && (median || run.run_type == Run::RT_Iteration)) {
+      nanoseconds_[run.run_name.str()] = ToNanoseconds(run.GetAdjustedCPUTime(), run.time_unit);
+    }
   }
-  ConsoleReporter::ReportRuns(runs);
+  if (!shown.empty()) {
+    ConsoleReporter::ReportRuns(shown);
+  }
 }
 
 void GoalReporter::Finalize() {

@@ -1,6 +1,8 @@
 #include <cstring>
+#include <vector>
 
 #include "byte_reader.h"
+#include "core/gradient.h"
 #include "core/host.h"
 #include "core/layer_shader.h"
 #include "fuzz_inputs.h"
@@ -101,14 +103,14 @@ std::string CheckNodeInput(vh::Host& host, const std::uint8_t* data, std::size_t
   if (in.flag()) {
     host.container(settings).setFloat(6006, in.real());
   }
+  // Mostly a standard material; another type has no channels.
   VhNode* material =
-      host.createMaterial(document, in.pick(4) == 0 ? 5702 : vh::kTypeStandardMaterial);
+      host.createMaterial(document, in.pick(8) == 7 ? 5702 : vh::kTypeStandardMaterial);
   VhNode* node = host.createShader(kVaporaType);
   if (node == nullptr) {
     host.freeNode(document);
     return "a Vapora node could not be made";
   }
-  bool inList = true;
   switch (in.pick(4)) {
     case 0:
       host.setChannelShader(material, 0, node);
@@ -124,7 +126,7 @@ std::string CheckNodeInput(vh::Host& host, const std::uint8_t* data, std::size_t
       break;
     }
     default:
-      inList = false;
+      break;  // in no list
   }
   switch (in.pick(4)) {
     case 1:
@@ -181,10 +183,18 @@ std::string CheckNodeInput(vh::Host& host, const std::uint8_t* data, std::size_t
     host.pressButton(node, kButtons[in.pick(3)]);
   }
 
-  if (!inList) {
-    host.freeNode(node);
-  }
   host.freeNode(document);
+  // What no list took (the node, or its layer shader, where the material has
+  // no channels) is the caller's to free.
+  std::vector<VhNode*> loose;
+  for (const auto& [serial, n] : host.world().nodes()) {
+    if (n->parent == nullptr && n->kind != vh::NodeKind::NoiseShader) {
+      loose.push_back(n);
+    }
+  }
+  for (VhNode* n : loose) {
+    host.freeNode(n);
+  }
   if (!(Take(host) == before) && finding.empty()) {
     finding = "the node's life did not give back everything the host handed out";
   }

@@ -76,9 +76,9 @@ void RecordProbes(Host& host, CaseValues& c) {
   int index = 0;
   for (VhNode* node : VaporaNodes(host)) {
     const double angle = node->data.getFloat(kRotation, 0.0);
-    const std::string suffix = "(rotation of vapora" + std::to_string(index++) + ")";
-    c.probes.emplace_back("sin" + suffix, BitsOf(std::sin(angle)));
-    c.probes.emplace_back("cos" + suffix, BitsOf(std::cos(angle)));
+    const std::string which = "vapora" + std::to_string(index++) + ".rotation";
+    c.probes.emplace_back("sin." + which, BitsOf(std::sin(angle)));
+    c.probes.emplace_back("cos." + which, BitsOf(std::cos(angle)));
   }
 }
 

@@ -1,12 +1,245 @@
-// vapora-host bench: not yet written.
+// vapora-host bench: whole renders of a material channel at several sizes and
+// thread counts, each repeated, with samples per second and how well the
+// render scales (speed-up over one thread, divided by the threads); prints a
+// table and, with --json, writes the figures.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "command/command_error.h"
 #include "command/commands.h"
+#include "command/node_path.h"
+#include "core/scene_ops.h"
+#include "render/render_job.h"
+#include "scene/cli_values.h"
 
 namespace vh::command {
+namespace {
+
+struct BenchOptions {
+  NodeOptions node;
+  std::vector<std::string> sizes{"1024x1024", "3840x2160"};
+  std::vector<int> threads{1, 2, 4, 8, 0};
+  int repeat = 3;
+  int channel = 0;
+  std::string json;
+};
+
+struct Row {
+  vh::cli::ImageSize size;
+  int threads = 0;
+  double bestSeconds = 0.0;
+  double medianSeconds = 0.0;
+  double samplesPerSecond = 0.0;  // of the best run
+  double speedUp = 0.0;           // over one thread at the same size; 0: no such row
+  double efficiency = 0.0;
+};
+
+int HardwareThreads() {
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// The thread counts to run, 0 read as every core, each count once.
+std::vector<int> ThreadCounts(const std::vector<int>& requested) {
+  std::vector<int> counts;
+  for (int t : requested) {
+    if (t < 0 || t > 1024) {
+      throw CommandError("--threads must be 0 (every core) to 1024");
+    }
+    const int n = t == 0 ? HardwareThreads() : t;
+    if (std::find(counts.begin(), counts.end(), n) == counts.end()) {
+      counts.push_back(n);
+    }
+  }
+  return counts;
+}
+
+vh::render::RenderJob MakeJob(Session& session, const BenchOptions& options) {
+  VhNode* material = nullptr;
+  if (!options.node.node.empty() || !options.node.settings.empty() ||
+      !options.node.gradient.empty()) {
+    material = OwnerMaterial(PrepareNode(session, options.node));
+  } else {
+    session.open(options.node.scene);
+  }
+  LiveScene& scene = session.scene();
+  if (material == nullptr) {
+    if (scene.materials.empty()) {
+      throw CommandError("the scene has no material to render");
+    }
+    material = scene.materials.front();
+  }
+  Host& host = session.host();
+  vh::render::RenderJob job;
+  job.document = scene.document;
+  job.colour = {host.channelShader(material, options.channel), options.channel};
+  if (job.colour.shader == nullptr) {
+    throw CommandError("channel " + std::to_string(options.channel) +
+                       " of the material holds no shader");
+  }
+  VhNode* alpha = host.channelShader(material, kAlphaChannel);
+  if (options.channel != kAlphaChannel && alpha != nullptr &&
+      host.channelEnabled(material, kAlphaChannel)) {
+    job.alpha = {alpha, kAlphaChannel};
+    job.hasAlpha = true;
+  }
+  return job;
+}
+
+// Times one size and thread count; the image is dropped after each run.
+Row Measure(const VhShaderOps& shaders, vh::render::RenderJob job, vh::cli::ImageSize size,
+            int threads, int repeat) {
+  job.width = size.width;
+  job.height = size.height;
+  job.threads = threads;
+  const double samples = static_cast<double>(size.width) * static_cast<double>(size.height) *
+                         (job.hasAlpha ? 2.0 : 1.0);
+  std::vector<double> seconds;
+  int used = threads;
+  for (int i = 0; i < repeat; ++i) {
+    vh::render::RenderStats stats;
+    vh::render::Render(shaders, job, &stats);
+    seconds.push_back(stats.seconds);
+    used = stats.threads;
+  }
+  std::sort(seconds.begin(), seconds.end());
+  Row row;
+  row.size = size;
+  row.threads = used;
+  row.bestSeconds = seconds.front();
+  row.medianSeconds = seconds[seconds.size() / 2];
+  row.samplesPerSecond = row.bestSeconds > 0.0 ? samples / row.bestSeconds : 0.0;
+  return row;
+}
+
+bool SameSize(const Row& a, const Row& b) {
+  return a.size.width == b.size.width && a.size.height == b.size.height;
+}
+
+void AddScaling(std::vector<Row>& rows) {
+  for (Row& row : rows) {
+    const auto one = std::find_if(rows.begin(), rows.end(), [&row](const Row& r) {
+      return r.threads == 1 && SameSize(r, row) && r.samplesPerSecond > 0.0;
+    });
+    if (one != rows.end()) {
+      row.speedUp = row.samplesPerSecond / one->samplesPerSecond;
+      row.efficiency = row.speedUp / row.threads;
+    }
+  }
+}
+
+void PrintTable(const std::vector<Row>& rows, int repeat) {
+  std::printf("%d hardware threads; best and median of %d renders each, sampling phase only\n",
+              HardwareThreads(), repeat);
+  std::printf("%-11s %7s %9s %9s %12s %8s %10s\n", "size", "threads", "best s", "median s",
+              "samples/s", "speed-up", "efficiency");
+  for (const Row& row : rows) {
+    const std::string size = std::to_string(row.size.width) + "x" + std::to_string(row.size.height);
+    std::printf("%-11s %7d %9.4f %9.4f %12.4g", size.c_str(), row.threads, row.bestSeconds,
+                row.medianSeconds, row.samplesPerSecond);
+    if (row.speedUp > 0.0) {
+      std::printf(" %8.2f %10.2f\n", row.speedUp, row.efficiency);
+    } else {
+      std::printf(" %8s %10s\n", "-", "-");
+    }
+  }
+  std::fflush(stdout);
+}
+
+void WriteJson(const std::string& path, const std::vector<Row>& rows, int repeat) {
+  nlohmann::json renders = nlohmann::json::array();
+  for (const Row& row : rows) {
+    nlohmann::json r = {{"width", row.size.width},
+                        {"height", row.size.height},
+                        {"threads", row.threads},
+                        {"best_seconds", row.bestSeconds},
+                        {"median_seconds", row.medianSeconds},
+                        {"samples_per_second", row.samplesPerSecond}};
+    if (row.speedUp > 0.0) {
+      r["speed_up"] = row.speedUp;
+      r["efficiency"] = row.efficiency;
+    }
+    renders.push_back(r);
+  }
+  const nlohmann::json document = {
+      {"hardware_threads", HardwareThreads()}, {"repeat", repeat}, {"renders", renders}};
+  std::ofstream file(path);
+  file << document.dump(2) << "\n";
+  if (!file.flush()) {
+    throw CommandError("--json " + path + ": cannot be written");
+  }
+}
+
+int RunBench(const GlobalOptions& global, const BenchOptions& options) {
+  std::vector<vh::cli::ImageSize> sizes;
+  for (const std::string& text : options.sizes) {
+    std::string error;
+    const auto size = vh::cli::ParseImageSize(text, error);
+    if (!size) {
+      throw CommandError("--sizes " + text + ": " + error);
+    }
+    sizes.push_back(*size);
+  }
+  const std::vector<int> threads = ThreadCounts(options.threads);
+  if (options.repeat < 1 || options.repeat > 100) {
+    throw CommandError("--repeat must be 1 to 100");
+  }
+  if (options.channel < 0 || options.channel > 15) {
+    throw CommandError("--channel must be 0 to 15");
+  }
+
+  // A path that cannot be written fails before the renders; appending
+  // nothing leaves an existing file as it is until the figures are ready.
+  if (!options.json.empty() && !std::ofstream(options.json, std::ios::app)) {
+    throw CommandError("--json " + options.json + ": cannot be written");
+  }
+
+  auto session = OpenSession(global);
+  const vh::render::RenderJob job = MakeJob(*session, options);
+  const VhShaderOps& shaders = *session->host().tables().shader;
+  std::vector<Row> rows;
+  for (const vh::cli::ImageSize& size : sizes) {
+    for (int t : threads) {
+      Row row = Measure(shaders, job, size, t, options.repeat);
+      // A small image has fewer tiles than threads; the renderer then uses fewer.
+      const bool seen = std::any_of(rows.begin(), rows.end(), [&row](const Row& r) {
+        return r.threads == row.threads && SameSize(r, row);
+      });
+      if (!seen) {
+        rows.push_back(row);
+      }
+    }
+  }
+  AddScaling(rows);
+  PrintTable(rows, options.repeat);
+  if (!options.json.empty()) {
+    WriteJson(options.json, rows, options.repeat);
+  }
+  return 0;
+}
+
+}  // namespace
 
 void AddBenchCommand(CLI::App& app, const GlobalOptions& global, Actions& actions) {
-  (void)app;
-  (void)global;
-  (void)actions;
+  CLI::App* command = app.add_subcommand(
+      "bench", "time whole renders at several sizes and thread counts; samples/s and scaling");
+  auto options = std::make_shared<BenchOptions>();
+  AddNodeOptions(*command, options->node);
+  command
+      ->add_option("--sizes", options->sizes, "W or WxH, repeatable (default 1024x1024 3840x2160)")
+      ->take_all();
+  command
+      ->add_option("--threads", options->threads,
+                   "thread counts, repeatable; 0 is every core (default 1 2 4 8 0)")
+      ->take_all();
+  command->add_option("--repeat", options->repeat, "renders per size and thread count (default 3)");
+  command->add_option("--channel", options->channel,
+                      "material channel to render (default 0, colour; 7: alpha)");
+  command->add_option("--json", options->json, "also write the figures to this JSON file");
+  actions[command] = [&global, options] { return RunBench(global, *options); };
 }
 
 }  // namespace vh::command
