@@ -15,29 +15,22 @@ double Lerp(double t, double a, double b) {
   return a + t * (b - a);
 }
 
-// a when pick is all ones, b when it is zero; a bit copy, so exact.
-double Select(std::uint64_t pick, double a, double b) {
-  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & pick) |
-                               (std::bit_cast<std::uint64_t>(b) & ~pick));
-}
-
 // d, or -d when flip is 1: the sign bit alone changes, exactly as negation.
 double FlipSign(std::uint64_t flip, double d) {
   return std::bit_cast<double>(std::bit_cast<std::uint64_t>(d) ^ (flip << 63));
 }
 
-// The twelve cube-edge directions, picked by the low four bits of the hash:
+// The twelve cube-edge directions, picked by the low four bits of the hash h:
 // u is x for h < 8, else y; v is y for h < 4, x for 12 and 14, else z; bits 0
-// and 1 negate u and v. Selected with bit masks rather than branches, since
-// the hashes of neighbouring cells are random and would defeat prediction.
+// and 1 of h negate u and v. Looked up rather than branched on, since the
+// hashes of neighbouring cells are random and would defeat prediction.
+constexpr std::uint8_t kGradU[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+constexpr std::uint8_t kGradV[16] = {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 0, 2, 0, 2};
+
 inline double Grad(int hash, double x, double y, double z) {
-  const auto h = static_cast<std::uint64_t>(hash & 15);
-  const std::uint64_t uIsX = 0 - static_cast<std::uint64_t>(h < 8);
-  const std::uint64_t vIsY = 0 - static_cast<std::uint64_t>(h < 4);
-  const std::uint64_t vIsX = 0 - static_cast<std::uint64_t>(h == 12 || h == 14);
-  const double u = Select(uIsX, x, y);
-  const double v = Select(vIsY, y, Select(vIsX, x, z));
-  return FlipSign(h & 1, u) + FlipSign((h >> 1) & 1, v);
+  const auto h = static_cast<unsigned>(hash & 15);
+  const double c[3] = {x, y, z};
+  return FlipSign(h & 1u, c[kGradU[h]]) + FlipSign((h >> 1) & 1u, c[kGradV[h]]);
 }
 
 std::uint64_t SplitMix(std::uint64_t& state) {
