@@ -52,7 +52,7 @@ void GoalReporter::Finalize() {
       std::printf("%-64s %12s %10s  not run\n", goal.text.c_str(), "-", "-");
       continue;
     }
-    const double value = measured->second / goal.measuredDivisor;
+    const double value = measured->second;
     const bool ratio = !goal.reference.empty();
     const double figure = ratio ? value / reference->second : value;
     const char* unit = ratio ? " x" : " ns";

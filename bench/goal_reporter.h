@@ -13,9 +13,8 @@ namespace bench {
 
 struct Goal {
   std::string text;
-  std::string measured;          // benchmark name
-  double measuredDivisor = 1.0;  // e.g. the octaves of a fractal case
-  std::string reference;         // benchmark name; empty: the limit is in nanoseconds
+  std::string measured;   // benchmark name
+  std::string reference;  // benchmark name; empty: the limit is in nanoseconds
   double limit = 0.0;
 };
 

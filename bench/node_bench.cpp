@@ -166,8 +166,8 @@ int main(int argc, char** argv) {
   return bench::RunWithGoals(
       argc, argv,
       {
-          {"Output with its child / the child's own sample", "Output/default", 1.0,
-           "NoiseChild/default", 1.3},
-          {"Output without a child, per sample", "Output/no_child", 1.0, "", 40.0},
+          {"Output with its child / the child's own sample", "Output/default", "NoiseChild/default",
+           1.3},
+          {"Output without a child, per sample", "Output/no_child", "", 40.0},
       });
 }
