@@ -15,8 +15,12 @@ class Host;
 namespace vfuzz {
 
 // A scene file: it loads with one error line or not at all, and what loads
-// saves and loads back to the same scene and the same text.
-std::string CheckSceneInput(const std::uint8_t* data, std::size_t size);
+// saves and loads back to the same scene and the same text. With a host that
+// has the plug-in loaded, the scene is then built as the command builds it,
+// its channels rendered, its Vapora nodes shown in the editor and their
+// buttons pressed; the scene the host then holds saves and loads back alike,
+// and everything the host handed out comes back once it is freed.
+std::string CheckSceneInput(vh::Host* host, const std::uint8_t* data, std::size_t size);
 
 // A resource folder, its files separated by NUL bytes in this order:
 // c4d_symbols.h, description/xvapora.h, description/xvapora.res,

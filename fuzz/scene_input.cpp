@@ -1,11 +1,20 @@
+#include <algorithm>
 #include <map>
 #include <string_view>
+#include <vector>
 
+#include "command/command_error.h"
+#include "command/scene_bridge.h"
+#include "core/host.h"
 #include "fuzz_inputs.h"
+#include "render/render_job.h"
 #include "scene/scene_json.h"
 
 namespace vfuzz {
 namespace {
+
+constexpr std::int32_t kVaporaType = 1063482;
+constexpr std::int32_t kButtons[] = {11002, 11003, 11001};
 
 // A few of the Vapora shader's parameter names, enough to reach the code
 // that resolves and writes them.
@@ -30,33 +39,126 @@ std::optional<std::string> NameOf(std::int32_t id) {
   return std::nullopt;
 }
 
+bool OneLine(const std::string& text) {
+  return !text.empty() && text.find_first_of("\r\n") == std::string::npos;
+}
+
+// A scene saves and loads back as itself, to the same text.
+std::string RoundTrip(const vh::scene::Scene& scene, const char* what) {
+  std::string error;
+  const std::string saved = vh::scene::SceneToText(scene, NameOf);
+  const auto again = vh::scene::ParseScene(saved, IdOf, "saved.json", error);
+  if (!again) {
+    return std::string(what) + " saved does not load: " + error;
+  }
+  if (!(*again == scene)) {
+    return std::string(what) + " saved loads as another scene";
+  }
+  if (vh::scene::SceneToText(*again, NameOf) != saved) {
+    return std::string(what) + " reloaded saves another text";
+  }
+  return {};
+}
+
+std::vector<std::int64_t> Counts(const vh::Host& host) {
+  const vh::HostCounters c = host.counters();
+  return {c.liveNodes,
+          c.liveMemoryBlocks,
+          c.liveStrings,
+          c.liveValues,
+          c.liveGradients,
+          c.liveRenderData,
+          c.liveResources,
+          c.noiseAllocated - c.noiseFreed,
+          c.noisePreparations - c.noiseReleases};
+}
+
+void Render(vh::Host& host, VhNode* document, VhNode* colour, VhNode* alpha) {
+  vh::render::RenderJob job;
+  job.document = document;
+  job.colour = {colour, 0};
+  job.alpha = {alpha, vh::kAlphaChannel};
+  job.hasAlpha = alpha != nullptr;
+  job.width = 3;
+  job.height = 3;
+  job.threads = 1;
+  vh::render::Render(*host.tables().shader, job);
+}
+
+// What the command does with a scene: build it, render it, edit it, press.
+std::string Use(vh::Host& host, const vh::scene::Scene& scene) {
+  vh::command::LiveScene live = vh::command::BuildScene(host, scene);
+  for (VhNode* material : live.materials) {
+    VhNode* colour = host.channelShader(material, 0);
+    VhNode* alpha = host.channelShader(material, vh::kAlphaChannel);
+    if (colour != nullptr) {
+      Render(host, live.document, colour, alpha);
+    }
+  }
+  std::vector<std::uint64_t> vapora;
+  for (const auto& [serial, node] : host.world().nodes()) {
+    if (node->type == kVaporaType) {
+      vapora.push_back(serial);
+    }
+  }
+  std::sort(vapora.begin(), vapora.end());
+  for (const std::uint64_t serial : vapora) {
+    for (const std::int32_t button : kButtons) {
+      // A press may free other nodes, the alpha channel's old shader.
+      if (VhNode* node = host.world().findNode(serial)) {
+        host.describe(node);
+        host.pressButton(node, button);
+      }
+    }
+  }
+  return RoundTrip(vh::command::CaptureScene(host, live), "the scene the host holds");
+}
+
+// Frees what a scene left: its document, and nodes a failed build left in no list.
+void FreeScenes(vh::Host& host) {
+  std::vector<std::uint64_t> roots;
+  for (const auto& [serial, node] : host.world().nodes()) {
+    if (node->parent == nullptr && node->kind != vh::NodeKind::NoiseShader) {
+      roots.push_back(serial);
+    }
+  }
+  for (const std::uint64_t serial : roots) {
+    host.freeNode(host.world().findNode(serial));
+  }
+}
+
 }  // namespace
 
-std::string CheckSceneInput(const std::uint8_t* data, std::size_t size) {
+std::string CheckSceneInput(vh::Host* host, const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string error;
   const auto scene = vh::scene::ParseScene(text, IdOf, "fuzz.json", error);
   if (!scene) {
-    if (error.empty()) {
-      return "a scene was refused without an error line";
+    if (!OneLine(error)) {
+      return "a scene was refused without a one-line error: " + error;
     }
-    if (error.find_first_of("\r\n") != std::string::npos) {
-      return "an error of more than one line: " + error;
+    if (error.rfind("fuzz.json: ", 0) != 0) {
+      return "an error line that does not name the file: " + error;
     }
     return {};
   }
-  const std::string saved = vh::scene::SceneToText(*scene, NameOf);
-  const auto again = vh::scene::ParseScene(saved, IdOf, "saved.json", error);
-  if (!again) {
-    return "a saved scene does not load: " + error;
+  std::string finding = RoundTrip(*scene, "the scene");
+  if (!finding.empty() || host == nullptr) {
+    return finding;
   }
-  if (!(*again == *scene)) {
-    return "a saved scene loads as another scene";
+  const std::vector<std::int64_t> before = Counts(*host);
+  try {
+    finding = Use(*host, *scene);
+  } catch (const vh::command::CommandError& e) {
+    if (!OneLine(e.what())) {
+      finding = std::string("a scene the host cannot build, without a one-line error: ") + e.what();
+    }
   }
-  if (vh::scene::SceneToText(*again, NameOf) != saved) {
-    return "saving the reloaded scene writes another text";
+  FreeScenes(*host);
+  if (finding.empty() && Counts(*host) != before) {
+    finding = "the scene did not give back everything the host handed out";
   }
-  return {};
+  return finding;
 }
 
 }  // namespace vfuzz

@@ -4,6 +4,7 @@
 // table and, with --json, writes the figures.
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -34,7 +35,10 @@ struct Row {
   double bestSeconds = 0.0;
   double medianSeconds = 0.0;
   double samplesPerSecond = 0.0;  // of the best run
-  double speedUp = 0.0;           // over one thread at the same size; 0: no such row
+  // The share of the best run's sampling phase its threads spent on a core:
+  // below 1 the machine lent the cores elsewhere. Negative: not known here.
+  double onCore = -1.0;
+  double speedUp = 0.0;  // over one thread at the same size; 0: no such row
   double efficiency = 0.0;
 };
 
@@ -89,6 +93,18 @@ vh::render::RenderJob MakeJob(Session& session, const BenchOptions& options) {
   return job;
 }
 
+// The CPU time of the whole process, or a negative value where the platform
+// has no such clock.
+double ProcessCpuSeconds() {
+#if defined(CLOCK_PROCESS_CPUTIME_ID)
+  timespec t{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) == 0) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+#endif
+  return -1.0;
+}
+
 // Times one size and thread count; the image is dropped after each run.
 Row Measure(const VhShaderOps& shaders, vh::render::RenderJob job, vh::cli::ImageSize size,
             int threads, int repeat) {
@@ -97,19 +113,30 @@ Row Measure(const VhShaderOps& shaders, vh::render::RenderJob job, vh::cli::Imag
   job.threads = threads;
   const double samples = static_cast<double>(size.width) * static_cast<double>(size.height) *
                          (job.hasAlpha ? 2.0 : 1.0);
+  // The workers sleep outside the sampling phase and the caller waits without
+  // spinning, so the process's CPU time across the phase is the samplers'.
+  double cpuAtStart = 0.0;
+  double cpuSeconds = 0.0;
+  vh::render::RenderObserver observer;
+  observer.samplingBegins = [&] { cpuAtStart = ProcessCpuSeconds(); };
+  observer.samplingEnds = [&] { cpuSeconds = ProcessCpuSeconds() - cpuAtStart; };
   std::vector<double> seconds;
-  int used = threads;
-  for (int i = 0; i < repeat; ++i) {
-    vh::render::RenderStats stats;
-    vh::render::Render(shaders, job, &stats);
-    seconds.push_back(stats.seconds);
-    used = stats.threads;
-  }
-  std::sort(seconds.begin(), seconds.end());
   Row row;
   row.size = size;
-  row.threads = used;
-  row.bestSeconds = seconds.front();
+  row.bestSeconds = -1.0;
+  for (int i = 0; i < repeat; ++i) {
+    vh::render::RenderStats stats;
+    vh::render::Render(shaders, job, &stats, &observer);
+    seconds.push_back(stats.seconds);
+    row.threads = stats.threads;
+    if (row.bestSeconds < 0.0 || stats.seconds < row.bestSeconds) {
+      row.bestSeconds = stats.seconds;
+      row.onCore = cpuAtStart >= 0.0 && stats.seconds > 0.0
+                       ? cpuSeconds / (stats.seconds * stats.threads)
+                       : -1.0;
+    }
+  }
+  std::sort(seconds.begin(), seconds.end());
   row.medianSeconds = seconds[seconds.size() / 2];
   row.samplesPerSecond = row.bestSeconds > 0.0 ? samples / row.bestSeconds : 0.0;
   return row;
@@ -134,16 +161,21 @@ void AddScaling(std::vector<Row>& rows) {
 void PrintTable(const std::vector<Row>& rows, int repeat) {
   std::printf("%d hardware threads; best and median of %d renders each, sampling phase only\n",
               HardwareThreads(), repeat);
-  std::printf("%-11s %7s %9s %9s %12s %8s %10s\n", "size", "threads", "best s", "median s",
-              "samples/s", "speed-up", "efficiency");
+  std::printf("%-11s %7s %9s %9s %12s %8s %10s %8s\n", "size", "threads", "best s", "median s",
+              "samples/s", "speed-up", "efficiency", "on core");
   for (const Row& row : rows) {
     const std::string size = std::to_string(row.size.width) + "x" + std::to_string(row.size.height);
     std::printf("%-11s %7d %9.4f %9.4f %12.4g", size.c_str(), row.threads, row.bestSeconds,
                 row.medianSeconds, row.samplesPerSecond);
     if (row.speedUp > 0.0) {
-      std::printf(" %8.2f %10.2f\n", row.speedUp, row.efficiency);
+      std::printf(" %8.2f %10.2f", row.speedUp, row.efficiency);
     } else {
-      std::printf(" %8s %10s\n", "-", "-");
+      std::printf(" %8s %10s", "-", "-");
+    }
+    if (row.onCore >= 0.0) {
+      std::printf(" %8.2f\n", row.onCore);
+    } else {
+      std::printf(" %8s\n", "-");
     }
   }
   std::fflush(stdout);
@@ -161,6 +193,9 @@ void WriteJson(const std::string& path, const std::vector<Row>& rows, int repeat
     if (row.speedUp > 0.0) {
       r["speed_up"] = row.speedUp;
       r["efficiency"] = row.efficiency;
+    }
+    if (row.onCore >= 0.0) {
+      r["on_core"] = row.onCore;
     }
     renders.push_back(r);
   }

@@ -1,5 +1,8 @@
 #include "core/shading.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/noise.h"
 #include "core/scene_ops.h"
 #include "core/world.h"
@@ -26,28 +29,67 @@ void PrepareNoise(NoiseShaderNode& node) {
   node.lattice.build(s.seed);
 }
 
+// Deeper layer shaders than this are not prepared, so that neither
+// preparing nor sampling a long chain of them can exhaust the stack.
+constexpr int kMaxLayerNesting = 64;
+
+// The shader a shader layer links, or NULL.
+VhNode* LinkedShader(const LayerShaderNode& node, const VhLayer& layer) {
+  if (layer.kind != kLayerShader) {
+    return nullptr;
+  }
+  const auto serial = layer.params.getLinkSerial(kLayerLink);
+  VhNode* child = serial ? ResolveSerial(node.world, *serial, DocumentOf(&node), 0) : nullptr;
+  return child != nullptr && IsShaderKind(child->kind) ? child : nullptr;
+}
+
+// Whether the shader layers of from lead, at any depth, to target.
+bool LeadsTo(const VhNode* from, const VhNode* target) {
+  std::vector<const VhNode*> pending{from};
+  std::vector<const VhNode*> seen;
+  while (!pending.empty()) {
+    const VhNode* n = pending.back();
+    pending.pop_back();
+    if (n == target) {
+      return true;
+    }
+    if (n->kind != NodeKind::LayerShader || std::find(seen.begin(), seen.end(), n) != seen.end()) {
+      continue;
+    }
+    seen.push_back(n);
+    const auto& layers = static_cast<const LayerShaderNode&>(*n);
+    for (const auto& layer : layers.layers) {
+      if (const VhNode* child = LinkedShader(layers, *layer)) {
+        pending.push_back(child);
+      }
+    }
+  }
+  return false;
+}
+
+// The first preparation of a render picks the layers; later ones (the same
+// shader in several places) keep them, so that every release undoes exactly
+// what the preparations did.
 void PrepareLayers(LayerShaderNode& node, const VhInitRenderStruct* irs) {
-  node.prepared.clear();
-  const VhNode* document = DocumentOf(&node);
-  for (const auto& layer : node.layers) {
-    if (layer->kind != kLayerShader) {
-      continue;
+  static thread_local int nesting = 0;
+  if (node.preparations == 0) {
+    node.prepared.clear();
+    for (const auto& layer : node.layers) {
+      VhNode* child = nesting < kMaxLayerNesting ? LinkedShader(node, *layer) : nullptr;
+      // A layer that leads back to this shader, up its own chain or through
+      // other layer shaders' links, would prepare and sample it forever.
+      if (child == nullptr || IsAncestorOrSelf(child, &node) || LeadsTo(child, &node)) {
+        continue;
+      }
+      node.prepared.push_back({child, layer->params.getFloat(kLayerOpacity, 1.0)});
     }
-    const auto serial = layer->params.getLinkSerial(kLayerLink);
-    if (!serial) {
-      continue;
-    }
-    VhNode* child = ResolveSerial(node.world, *serial, document, 0);
-    // A layer that points back up its own chain would sample itself forever.
-    if (child == nullptr || !IsShaderKind(child->kind) || IsAncestorOrSelf(child, &node)) {
-      continue;
-    }
-    node.prepared.push_back({child, layer->params.getFloat(kLayerOpacity, 1.0)});
   }
   ++node.preparations;
+  ++nesting;
   for (const auto& layer : node.prepared) {
     InitRender(layer.shader, irs);
   }
+  --nesting;
 }
 
 // Kept out of Sample, whose other cases then need no stack frame of their own.

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <latch>
 #include <thread>
+
+#include "platform/latch.h"
 
 namespace vh::render {
 
@@ -104,12 +105,12 @@ Image Render(const VhShaderOps& shaders, const RenderJob& job, RenderStats* stat
 
   std::atomic<int> nextTile{0};
   std::atomic<int> tilesDone{0};
-  std::latch ready(threads);
-  std::latch start(1);
-  std::latch finished(threads);
+  platform::Latch ready(threads);
+  platform::Latch start(1);
+  platform::Latch finished(threads);
   // A worker's exit frees its thread state; holding the workers until the
   // sampling phase is declared over keeps that out of the phase.
-  std::latch released(1);
+  platform::Latch released(1);
   // Each worker notes when it ran out of tiles, so the figures do not include
   // the progress display's polling.
   std::vector<std::chrono::steady_clock::time_point> workerEnds(static_cast<std::size_t>(threads));

@@ -52,7 +52,14 @@ int ReplayAll(const std::string& target, const Check& check) {
 }
 
 TEST(FuzzInputs, SceneFiles) {
-  EXPECT_GT(ReplayAll("scene", vfuzz::CheckSceneInput), 0);
+  vh::Host host;
+  std::string error;
+  ASSERT_NE(host.loadPlugin(VAPORA_TEST_PLUGIN_DIR, error), nullptr) << error;
+  EXPECT_GT(ReplayAll("scene",
+                      [&](const std::uint8_t* data, std::size_t size) {
+                        return vfuzz::CheckSceneInput(&host, data, size);
+                      }),
+            0);
 }
 
 TEST(FuzzInputs, ResourceFolders) {

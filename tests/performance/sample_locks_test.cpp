@@ -1,6 +1,8 @@
 // Sampling takes no lock: every pthread lock, wait and semaphore entry point
-// of the process is counted while the tiles of a multi-threaded render are
-// sampled. (Heap use while sampling is counted by the render tests.)
+// of the process is counted while a sample call of a multi-threaded render is
+// under way on the calling thread, so the renderer's own synchronisation
+// between tiles does not count. (Heap use while sampling is counted by the
+// render tests.)
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -28,11 +30,11 @@
 #if VAPORA_TEST_COUNT_LOCKS
 namespace {
 
-std::atomic<bool> g_watching{false};
+thread_local bool t_sampling = false;
 std::atomic<long> g_locks{0};
 
 void NoteLock() {
-  if (g_watching.load(std::memory_order_relaxed)) {
+  if (t_sampling) {
     g_locks.fetch_add(1, std::memory_order_relaxed);
   }
 }
@@ -77,6 +79,17 @@ namespace {
 constexpr std::int32_t kVaporaType = 1063482;
 constexpr std::int32_t kAlphaGain = 6004;
 
+#if VAPORA_TEST_COUNT_LOCKS
+// The host's sample operation, marked on the calling thread while it runs;
+// the samples a shader takes of its own children happen inside it.
+const VhShaderOps* g_hostShaders = nullptr;
+void MarkedSample(VhNode* shader, VhChannelData* cd, VhVector* colour) {
+  t_sampling = true;
+  g_hostShaders->sample(shader, cd, colour);
+  t_sampling = false;
+}
+#endif
+
 TEST(SampleLocks, AMultiThreadedRenderSamplesWithoutTakingALock) {
 #if !VAPORA_TEST_COUNT_LOCKS
   GTEST_SKIP() << "ThreadSanitizer owns the lock entry points";
@@ -107,24 +120,24 @@ TEST(SampleLocks, AMultiThreadedRenderSamplesWithoutTakingALock) {
   job.height = 128;
   job.threads = 8;
   job.tileSize = 16;
-  vh::render::RenderObserver observer;
-  observer.samplingBegins = [] { g_watching.store(true); };
-  observer.samplingEnds = [] { g_watching.store(false); };
+  g_hostShaders = host.tables().shader;
+  VhShaderOps shaders = *g_hostShaders;
+  shaders.sample = MarkedSample;
   vh::render::RenderStats stats;
-  const vh::render::Image image = vh::render::Render(*host.tables().shader, job, &stats, &observer);
+  const vh::render::Image image = vh::render::Render(shaders, job, &stats);
 
   EXPECT_GT(stats.threads, 1);
   EXPECT_EQ(g_locks.exchange(0), 0);
 
   // Not vacuous: the counters are what every library of the process binds
-  // to, and they see a lock.
+  // to, and they see a lock taken inside a sample.
   EXPECT_EQ(dlsym(RTLD_DEFAULT, "pthread_mutex_lock"),
             reinterpret_cast<void*>(&pthread_mutex_lock));
   std::mutex mutex;
-  g_watching.store(true);
+  t_sampling = true;
   mutex.lock();
   mutex.unlock();
-  g_watching.store(false);
+  t_sampling = false;
   EXPECT_EQ(g_locks.load(), 1);
   double alpha = 0.0;
   for (std::size_t i = 3; i < image.pixels.size(); i += 4) {
