@@ -8,6 +8,7 @@
 set(VAPORA_PLUGIN_LAYOUT "" CACHE STRING "Plug-in file names: linux, windows or macos (default: the target system's)")
 set(VAPORA_CODESIGN_IDENTITY "" CACHE STRING "macOS: the codesign identity that signs the plug-in (nothing is signed when empty)")
 set(VAPORA_CODESIGN_PROGRAM "codesign" CACHE STRING "macOS: the codesign program")
+set(VAPORA_HELP_DOCUMENT "" CACHE FILEPATH "A vaporashader.pdf made elsewhere, for builds that do not make the manual (the plug-in alone, a Mac)")
 
 if(NOT VAPORA_PLUGIN_LAYOUT)
   if(WIN32)
@@ -72,4 +73,21 @@ function(vapora_plugin_link_settings target)
   elseif(APPLE)
     message(WARNING "VAPORA_CODESIGN_IDENTITY is empty: ${VAPORA_PLUGIN_LIBRARY_NAME} stays unsigned")
   endif()
+endfunction()
+
+# Puts VAPORA_HELP_DOCUMENT, when given, beside the library as the Help
+# button expects it: builds of the plug-in alone do not make the manual.
+function(vapora_plugin_help_document)
+  if(NOT VAPORA_HELP_DOCUMENT)
+    return()
+  endif()
+  if(NOT EXISTS ${VAPORA_HELP_DOCUMENT})
+    message(FATAL_ERROR "VAPORA_HELP_DOCUMENT: no such file: ${VAPORA_HELP_DOCUMENT}")
+  endif()
+  set(target ${VAPORA_PLUGIN_DIR}/vaporashader.pdf)
+  add_custom_command(OUTPUT ${target}
+    COMMAND ${CMAKE_COMMAND} -E copy ${VAPORA_HELP_DOCUMENT} ${target}
+    DEPENDS ${VAPORA_HELP_DOCUMENT}
+    COMMENT "Copying the help document vaporashader.pdf")
+  add_custom_target(vapora_help_document ALL DEPENDS ${target})
 endfunction()

@@ -31,8 +31,11 @@ struct TileGrid {
 // sample, because a shader may write into it.
 void RenderTile(const VhShaderOps& shaders, const RenderJob& job, const TileGrid& grid, int tile,
                 Image& image) {
-  const int x0 = (tile % grid.columns) * grid.size;
-  const int y0 = (tile / grid.columns) * grid.size;
+  // Tiles go down the columns: the tiles that run at the same time then lie
+  // above one another and share no cache line of the image, where tiles side
+  // by side share one at each end of every row.
+  const int x0 = (tile / grid.rows) * grid.size;
+  const int y0 = (tile % grid.rows) * grid.size;
   const int x1 = std::min(x0 + grid.size, job.width);
   const int y1 = std::min(y0 + grid.size, job.height);
   const double w = static_cast<double>(job.width);

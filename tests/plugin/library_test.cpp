@@ -35,6 +35,14 @@ std::string RunCommand(const std::string& command) {
   return output;
 }
 
+// nm and readelf read ELF files; a Windows DLL's tables are checked on the
+// build machine with MinGW-w64's objdump (cross/check_pe_dll.cmake).
+#if defined(_WIN32)
+#define SKIP_UNLESS_ELF() GTEST_SKIP() << "an ELF check; the DLL is checked by check_pe_dll.cmake"
+#else
+#define SKIP_UNLESS_ELF() static_cast<void>(0)
+#endif
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -45,6 +53,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(PluginLibrary, ExportsOnlyTheEntryAndTheTwoDataObjects) {
+  SKIP_UNLESS_ELF();
   std::map<std::string, char> symbols;  // name without version, nm's type letter
   for (const std::string& line :
        Lines(RunCommand("nm -D --defined-only '" + PluginLibrary().string() + "'"))) {
@@ -66,6 +75,7 @@ TEST(PluginLibrary, ExportsOnlyTheEntryAndTheTwoDataObjects) {
 }
 
 TEST(PluginLibrary, NeedsNothingButTheSystemRuntime) {
+  SKIP_UNLESS_ELF();
   std::vector<std::string> allowed = {R"(libc\.so\.\d+)", R"(libm\.so\.\d+)",
                                       R"(libstdc\+\+\.so\.\d+)", R"(libgcc_s\.so\.\d+)",
                                       R"(ld-linux[-\w.]*\.so\.\d+)"};

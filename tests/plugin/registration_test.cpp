@@ -55,7 +55,7 @@ TEST_F(PluginRegistration, TheShaderTypeCarriesItsRecordAndNameFromTheStringTabl
   ASSERT_NE(plugin, nullptr);
   EXPECT_TRUE(host.logLines().empty());
 
-  VhResource* res = host.tables().resource->load((kPluginDir / "res").c_str());
+  VhResource* res = host.tables().resource->load((kPluginDir / "res").string().c_str());
   ASSERT_NE(res, nullptr);
   VhString* name = host.tables().resource->loadString(res, 20000);
   const std::string displayName = vh::StringText(name);
