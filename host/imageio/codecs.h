@@ -14,5 +14,6 @@ std::optional<ImageBuffer> ReadPng(const std::string& path, std::string& reason)
 
 std::string WriteExr(const std::string& path, const ImageBuffer& image);
 std::optional<ImageBuffer> ReadExr(const std::string& path, std::string& reason);
+bool HasExr();
 
 }  // namespace vh::img::detail

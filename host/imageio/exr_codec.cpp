@@ -29,6 +29,10 @@ std::string OneLine(const char* text) {
 
 }  // namespace
 
+bool HasExr() {
+  return true;
+}
+
 std::string WriteExr(const std::string& path, const ImageBuffer& image) {
   // OpenEXR stores 32-bit floats; a double image is narrowed once here.
   std::vector<float> narrowed;

@@ -113,6 +113,10 @@ std::string WriteImage(const std::filesystem::path& path, const ImageBuffer& ima
   return {};
 }
 
+bool OpenExrAvailable() {
+  return detail::HasExr();
+}
+
 std::optional<ImageBuffer> ReadImage(const std::filesystem::path& path, std::string& error) {
   std::string reason;
   std::optional<ImageBuffer> image;

@@ -34,4 +34,8 @@ std::string WriteImage(const std::filesystem::path& path, const ImageBuffer& ima
 // "cannot read '<path>': <reason>".
 std::optional<ImageBuffer> ReadImage(const std::filesystem::path& path, std::string& error);
 
+// False in builds without the OpenEXR library (the cross builds), where
+// writing or reading .exr fails with one line that says so.
+bool OpenExrAvailable();
+
 }  // namespace vh::img

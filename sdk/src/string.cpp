@@ -8,11 +8,14 @@ using host_detail::Tables;
 
 namespace {
 
-// A Windows host hands over paths with either separator.
+// A Windows host hands over paths with either separator; joins use the
+// system's own.
 #if defined(_WIN32)
 constexpr const char* kPathSeparators = "/\\";
+constexpr const char* kJoinSeparator = "\\";
 #else
 constexpr const char* kPathSeparators = "/";
+constexpr const char* kJoinSeparator = "/";
 #endif
 
 }  // namespace
@@ -84,7 +87,7 @@ Filename Filename::operator+(const Filename& name) const {
   if (std::string_view(kPathSeparators).find(path_.back()) != std::string_view::npos) {
     return Filename(path_ + name.path_);
   }
-  return Filename(path_ + "/" + name.path_);
+  return Filename(path_ + kJoinSeparator + name.path_);
 }
 
 Filename Filename::GetDirectory() const {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/image_io.h"
 #include "scene/scene_json.h"
 
 namespace {
@@ -83,11 +84,16 @@ class UserFiles : public ::testing::Test {
 };
 
 TEST_F(UserFiles, AFailedRenderLeavesThePreviousImageAsItWas) {
-  ASSERT_EQ(run("render -q --size 24x16 -o " + quoted("old.png")), 0);
-  ASSERT_EQ(run("render -q --size 24x16 -o " + quoted("old.exr")), 0);
+  std::vector<const char*> images = {"old.png"};
+  if (vh::img::OpenExrAvailable()) {
+    images.push_back("old.exr");
+  }
+  for (const char* image : images) {
+    ASSERT_EQ(run("render -q --size 24x16 -o " + quoted(image)), 0);
+  }
   std::ofstream(dir_ / "broken.json") << "{ \"format\": \"vapora-scene\", ";
   std::vector<std::string> runs;
-  for (const char* image : {"old.png", "old.exr"}) {
+  for (const char* image : images) {
     const std::string out = " -o " + quoted(image);
     for (const std::string& options : std::vector<std::string>{
              "--size 0", "--size 12x", "--threads -3", "--channel 3", "--channel 16", "--bits 12",

@@ -109,6 +109,9 @@ TEST_F(ImageIoTest, PngRoundTripClampsAndRoundsAtBothDepths) {
 }
 
 TEST_F(ImageIoTest, ExrKeepsNegativeOverRangeAndNonFiniteSamples) {
+  if (!vh::img::OpenExrAvailable()) {
+    GTEST_SKIP() << "this build has no OpenEXR";
+  }
   const std::vector<float> samples = {-2.5f,
                                       0.0f,
                                       -0.0f,
@@ -158,6 +161,9 @@ TEST_F(ImageIoTest, ExrKeepsNegativeOverRangeAndNonFiniteSamples) {
 }
 
 TEST_F(ImageIoTest, DoubleSamplesBeyondFloatRangeBecomeInfinityInExr) {
+  if (!vh::img::OpenExrAvailable()) {
+    GTEST_SKIP() << "this build has no OpenEXR";
+  }
   ImageBuffer image = ImageBuffer::Doubles(1, 1, 3);
   image.set(0, 0, 0, 1e300);
   image.set(0, 0, 1, -1e300);
@@ -209,6 +215,9 @@ TEST_F(ImageIoTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   }
   for (const std::string file : {"old.png", "old.exr"}) {
     SCOPED_TRACE(file);
+    if (file == "old.exr" && !vh::img::OpenExrAvailable()) {
+      continue;  // this build has no OpenEXR
+    }
     const fs::path path = dir_ / file;
     ASSERT_EQ(WriteImage(path, ImageBuffer::Doubles(1, 1, 3)), "");
     const std::string before = ReadBytes(path);

@@ -10,6 +10,10 @@ constexpr const char* kNoOpenExr = "OpenEXR is not available in this build (use 
 
 }  // namespace
 
+bool HasExr() {
+  return false;
+}
+
 std::string WriteExr(const std::string&, const ImageBuffer&) {
   return kNoOpenExr;
 }
