@@ -34,8 +34,8 @@ struct Row {
   int threads = 0;
   double bestSeconds = 0.0;
   double medianSeconds = 0.0;
-  double samplesPerSecond = 0.0;  // of the best run
-  // The share of the best run's sampling phase its threads spent on a core:
+  double samplesPerSecond = 0.0;  // of the median run
+  // The share of the median run's sampling phase its threads spent on a core:
   // below 1 the machine lent the cores elsewhere. Negative: not known here.
   double onCore = -1.0;
   double speedUp = 0.0;  // over one thread at the same size; 0: no such row
@@ -120,25 +120,29 @@ Row Measure(const VhShaderOps& shaders, vh::render::RenderJob job, vh::cli::Imag
   vh::render::RenderObserver observer;
   observer.samplingBegins = [&] { cpuAtStart = ProcessCpuSeconds(); };
   observer.samplingEnds = [&] { cpuSeconds = ProcessCpuSeconds() - cpuAtStart; };
-  std::vector<double> seconds;
+  struct Run {
+    double seconds;
+    double onCore;
+  };
+  std::vector<Run> runs;
   Row row;
   row.size = size;
-  row.bestSeconds = -1.0;
   for (int i = 0; i < repeat; ++i) {
     vh::render::RenderStats stats;
     vh::render::Render(shaders, job, &stats, &observer);
-    seconds.push_back(stats.seconds);
     row.threads = stats.threads;
-    if (row.bestSeconds < 0.0 || stats.seconds < row.bestSeconds) {
-      row.bestSeconds = stats.seconds;
-      row.onCore = cpuAtStart >= 0.0 && stats.seconds > 0.0
-                       ? cpuSeconds / (stats.seconds * stats.threads)
-                       : -1.0;
-    }
+    const bool known = cpuAtStart >= 0.0 && stats.seconds > 0.0;
+    runs.push_back({stats.seconds, known ? cpuSeconds / (stats.seconds * stats.threads) : -1.0});
   }
-  std::sort(seconds.begin(), seconds.end());
-  row.medianSeconds = seconds[seconds.size() / 2];
-  row.samplesPerSecond = row.bestSeconds > 0.0 ? samples / row.bestSeconds : 0.0;
+  std::sort(runs.begin(), runs.end(),
+            [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+  // The median stands for the size and thread count: on a shared machine the
+  // best run of one thread count is luckier than that of another.
+  const Run& median = runs[runs.size() / 2];
+  row.bestSeconds = runs.front().seconds;
+  row.medianSeconds = median.seconds;
+  row.onCore = median.onCore;
+  row.samplesPerSecond = median.seconds > 0.0 ? samples / median.seconds : 0.0;
   return row;
 }
 
@@ -159,8 +163,10 @@ void AddScaling(std::vector<Row>& rows) {
 }
 
 void PrintTable(const std::vector<Row>& rows, int repeat) {
-  std::printf("%d hardware threads; best and median of %d renders each, sampling phase only\n",
-              HardwareThreads(), repeat);
+  std::printf(
+      "%d hardware threads; %d renders each, sampling phase only; samples/s and scaling of "
+      "the median\n",
+      HardwareThreads(), repeat);
   std::printf("%-11s %7s %9s %9s %12s %8s %10s %8s\n", "size", "threads", "best s", "median s",
               "samples/s", "speed-up", "efficiency", "on core");
   for (const Row& row : rows) {

@@ -73,10 +73,12 @@ TEST_F(BenchCommand, WritesSamplesPerSecondAndScalingForEachSizeAndThreadCount) 
     EXPECT_EQ(row.at("height"), sizes[i / 2][1]);
     EXPECT_EQ(row.at("threads"), i % 2 == 0 ? 1 : 2);
     const double best = row.at("best_seconds");
+    const double median = row.at("median_seconds");
     ASSERT_GT(best, 0.0);
-    EXPECT_LE(best, row.at("median_seconds").get<double>());
+    EXPECT_LE(best, median);
     const double samples = sizes[i / 2][0] * sizes[i / 2][1];
-    EXPECT_NEAR(row.at("samples_per_second").get<double>(), samples / best, 1e-6 * samples / best);
+    EXPECT_NEAR(row.at("samples_per_second").get<double>(), samples / median,
+                1e-6 * samples / median);
     // Speed-up over the one-thread row of the same size, per thread.
     const nlohmann::json& one = renders[i - i % 2];
     const double speedUp =
