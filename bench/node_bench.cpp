@@ -14,7 +14,6 @@
 
 namespace {
 
-using bench::Setting;
 using bench::Settings;
 
 // Parameter ids the cases change.
@@ -65,7 +64,8 @@ void Output(benchmark::State& state, const Settings& settings, bool noChild, std
 }
 
 // The floor: the child at the same points, prepared by the node. With the
-// default transform the node hands the child the UV point itself.
+// default transform the node hands the child the UV point itself, up to the
+// rounding of centring it and back.
 void NoiseChild(benchmark::State& state) {
   const bench::PreparedNode prepared({});
   if (prepared.noiseChild() == nullptr) {

@@ -36,8 +36,8 @@ std::string Where(const CaseValues& c, std::size_t index) {
   if (width == 0) {
     return c.name + " point " + std::to_string(item) + " component " + component;
   }
-  return c.name + " pixel (" + std::to_string(item % width) + ", " +
-         std::to_string(item / width) + ") channel " + component;
+  return c.name + " pixel (" + std::to_string(item % width) + ", " + std::to_string(item / width) +
+         ") channel " + component;
 }
 
 }  // namespace
@@ -98,8 +98,8 @@ Comparison Compare(const Dump& reference, const Dump& other) {
     const bool probesAgree = ref.probes == c.probes;
     if (!probesAgree && ref.probes.size() == c.probes.size()) {
       for (std::size_t p = 0; p < ref.probes.size(); ++p) {
-        result.largestProbeUlps =
-            std::max(result.largestProbeUlps, UlpDistance(ref.probes[p].second, c.probes[p].second));
+        result.largestProbeUlps = std::max(result.largestProbeUlps,
+                                           UlpDistance(ref.probes[p].second, c.probes[p].second));
       }
     }
     result.compared += ref.values.size();

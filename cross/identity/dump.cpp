@@ -84,7 +84,8 @@ void RecordProbes(Host& host, CaseValues& c) {
 
 // Runs compute twice: as the case is, and with every Vapora node's grading
 // power set to 1 (the twin), then puts the grading powers back.
-void ComputeWithTwin(Host& host, CaseValues& c, const std::function<std::vector<double>()>& compute) {
+void ComputeWithTwin(Host& host, CaseValues& c,
+                     const std::function<std::vector<double>()>& compute) {
   RecordInputs(host, c);
   RecordProbes(host, c);
   const std::vector<double> values = compute();

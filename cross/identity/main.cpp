@@ -42,8 +42,9 @@ int RunDump(const DumpOptions& options) {
       render.size = options.size;
     }
   }
-  const std::filesystem::path plugin =
-      options.plugin.empty() ? vh::command::DefaultPluginPath() : std::filesystem::path(options.plugin);
+  const std::filesystem::path plugin = options.plugin.empty()
+                                           ? vh::command::DefaultPluginPath()
+                                           : std::filesystem::path(options.plugin);
   const identity::Dump dump = identity::RunCases(*cases, plugin, options.build);
   std::ofstream out(options.output, std::ios::binary);
   identity::WriteDump(out, dump);

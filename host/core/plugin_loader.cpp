@@ -130,7 +130,8 @@ std::unique_ptr<Plugin> OpenPlugin(World& world, const fs::path& path, std::stri
     return nullptr;
   }
   std::string moduleId;
-  if (const auto* info = static_cast<const VhModuleInfo*>(platform::FindSymbol(handle, "g_maxon"))) {
+  if (const auto* info =
+          static_cast<const VhModuleInfo*>(platform::FindSymbol(handle, "g_maxon"))) {
     if (info->size >= offsetof(VhModuleInfo, moduleId) + sizeof(info->moduleId) &&
         info->moduleId != nullptr) {
       moduleId = info->moduleId;

@@ -56,8 +56,9 @@ std::string ReserveTemporary(const std::filesystem::path& target, std::string& r
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path folder = target.parent_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = "." + target.filename().string() + "." + std::to_string(platform::ProcessId()) +
-                             "." + std::to_string(counter++) + ".tmp";
+    const std::string name = "." + target.filename().string() + "." +
+                             std::to_string(platform::ProcessId()) + "." +
+                             std::to_string(counter++) + ".tmp";
     const std::string candidate = (folder / name).string();
     const int fd = platform::CreateNewFile(candidate);
     if (fd >= 0) {

@@ -25,8 +25,8 @@ std::string SystemErrorText(unsigned long code) {
   std::string text = length > 0 ? Utf8FromWide(message) : std::string();
   LocalFree(message);
   // The system's messages end with a full stop and a line break.
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                           text.back() == '.')) {
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
   return text.empty() ? "system error " + std::to_string(code) : text;

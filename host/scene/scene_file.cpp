@@ -53,10 +53,10 @@ std::string ReplaceFile(const std::filesystem::path& path, const std::string& te
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary =
-        (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(platform::ProcessId()) +
-                               "." + std::to_string(counter++) + ".tmp"))
-            .string();
+    temporary = (path.parent_path() /
+                 ("." + path.filename().string() + "." + std::to_string(platform::ProcessId()) +
+                  "." + std::to_string(counter++) + ".tmp"))
+                    .string();
     fd = platform::CreateNewFile(temporary);
     if (fd < 0 && errno != EEXIST) {
       return std::strerror(errno);

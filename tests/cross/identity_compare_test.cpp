@@ -49,7 +49,8 @@ TEST(UlpDistance, CountsRepresentableStepsAcrossZeroAndRefusesNaN) {
 Dump Reference() {
   CaseValues c;
   c.name = "render/tiny";
-  c.inputs = {{"shape.width", BitsOf(2.0)}, {"shape.channels", BitsOf(3.0)},
+  c.inputs = {{"shape.width", BitsOf(2.0)},
+              {"shape.channels", BitsOf(3.0)},
               {"node0.1063482.1023", BitsOf(0.7)}};
   c.probes = {{"sin.vapora0.rotation", BitsOf(std::sin(0.7))},
               {"cos.vapora0.rotation", BitsOf(std::cos(0.7))}};

@@ -1,6 +1,8 @@
 // Labels where FreeType is not to be had (the cross builds): the same
 // TrueType face drawn through stb_truetype. Glyph shapes differ from
 // FreeType's by its hinting only; sizes, placement and blending are the same.
+#include "command/text_label.h"
+
 #include <stb_truetype.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "command/command_error.h"
-#include "command/text_label.h"
 
 namespace vh::command {
 namespace {

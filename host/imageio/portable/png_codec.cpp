@@ -157,10 +157,11 @@ std::optional<ImageBuffer> ReadPng(const std::string& path, std::string& reason)
   // Grey becomes RGB and grey with alpha RGBA, as libpng's expansion does.
   const int channels = stored == 1 || stored == 3 ? 3 : 4;
   const bool sixteen = stbi_is_16_bit_from_file(file.get()) != 0;
-  void* pixels = sixteen ? static_cast<void*>(stbi_load_from_file_16(file.get(), &width, &height,
-                                                                     &stored, channels))
-                         : static_cast<void*>(
-                               stbi_load_from_file(file.get(), &width, &height, &stored, channels));
+  void* pixels =
+      sixteen
+          ? static_cast<void*>(
+                stbi_load_from_file_16(file.get(), &width, &height, &stored, channels))
+          : static_cast<void*>(stbi_load_from_file(file.get(), &width, &height, &stored, channels));
   if (pixels == nullptr) {
     const char* failure = stbi_failure_reason();
     reason = failure != nullptr ? failure : "not a PNG file";
