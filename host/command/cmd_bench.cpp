@@ -1,7 +1,8 @@
 // vapora-host bench: whole renders of a material channel at several sizes and
-// thread counts, each repeated, with samples per second and how well the
-// render scales (speed-up over one thread, divided by the threads); prints a
-// table and, with --json, writes the figures.
+// thread counts, each repeated, with the median run's samples per second, how
+// well the render scales (speed-up over one thread, divided by the threads)
+// and how much of the time its threads had a core; prints a table and, with
+// --json, writes the figures.
 #include <algorithm>
 #include <cstdio>
 #include <ctime>

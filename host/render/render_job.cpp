@@ -28,9 +28,12 @@ struct TileGrid {
 };
 
 // Samples one tile. The record is the worker's own and is reset for every
-// sample, because a shader may write into it.
+// sample, because a shader may write into it. Each row of the tile is
+// sampled into the worker's own buffer and then copied into the image in one
+// go: storing every sample straight into a large image slows all threads
+// down once several of them do it.
 void RenderTile(const VhShaderOps& shaders, const RenderJob& job, const TileGrid& grid, int tile,
-                Image& image) {
+                Image& image, double* rowBuffer) {
   // Tiles go down the columns: the tiles that run at the same time then lie
   // above one another and share no cache line of the image, where tiles side
   // by side share one at each end of every row.
@@ -40,14 +43,12 @@ void RenderTile(const VhShaderOps& shaders, const RenderJob& job, const TileGrid
   const int y1 = std::min(y0 + grid.size, job.height);
   const double w = static_cast<double>(job.width);
   const double h = static_cast<double>(job.height);
+  const auto channels = static_cast<std::size_t>(image.channels);
   for (int j = y0; j < y1; ++j) {
     const double v = (static_cast<double>(j) + 0.5) / h;
-    double* row = image.pixels.data() + static_cast<std::size_t>(j) *
-                                            static_cast<std::size_t>(job.width) *
-                                            static_cast<std::size_t>(image.channels);
     for (int i = x0; i < x1; ++i) {
       const double u = (static_cast<double>(i) + 0.5) / w;
-      double* px = row + static_cast<std::size_t>(i) * static_cast<std::size_t>(image.channels);
+      double* px = rowBuffer + static_cast<std::size_t>(i - x0) * channels;
       VhChannelData cd = MakeChannelData(u, v, 0.0, job.colour.channel);
       VhVector c{0.0, 0.0, 0.0};
       shaders.sample(job.colour.shader, &cd, &c);
@@ -61,6 +62,11 @@ void RenderTile(const VhShaderOps& shaders, const RenderJob& job, const TileGrid
         px[3] = ((a.x + a.y) + a.z) / 3.0;
       }
     }
+    const std::size_t first = (static_cast<std::size_t>(j) * static_cast<std::size_t>(job.width) +
+                               static_cast<std::size_t>(x0)) *
+                              channels;
+    std::copy(rowBuffer, rowBuffer + static_cast<std::size_t>(x1 - x0) * channels,
+              image.pixels.begin() + static_cast<std::ptrdiff_t>(first));
   }
 }
 
@@ -121,10 +127,12 @@ Image Render(const VhShaderOps& shaders, const RenderJob& job, RenderStats* stat
   workers.reserve(static_cast<std::size_t>(threads));
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
+      std::vector<double> rowBuffer(static_cast<std::size_t>(grid.size) *
+                                    static_cast<std::size_t>(image.channels));
       ready.count_down();
       start.wait();
       for (int tile = nextTile.fetch_add(1); tile < grid.count(); tile = nextTile.fetch_add(1)) {
-        RenderTile(shaders, job, grid, tile, image);
+        RenderTile(shaders, job, grid, tile, image, rowBuffer.data());
         tilesDone.fetch_add(1, std::memory_order_relaxed);
       }
       workerEnds[static_cast<std::size_t>(t)] = std::chrono::steady_clock::now();
