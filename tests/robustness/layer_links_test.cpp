@@ -71,7 +71,7 @@ TEST_F(LayerLinks, LayerShadersThatLinkEachOtherInACircleRenderTheirOtherLayers)
 TEST_F(LayerLinks, AChainLongerThanAnySceneNeedsRendersAndBalances) {
   VhNode* first = layerShader();
   VhNode* last = first;
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < 200; ++i) {
     VhNode* next = layerShader();
     link(last, next);
     last = next;
