@@ -2,10 +2,10 @@
 // process's own, on a memory file system when there is one.
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <string>
 
+#include "fuzz_entry.h"
 #include "fuzz_inputs.h"
 
 namespace {
@@ -24,10 +24,5 @@ std::string ScratchFolder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string scratch = ScratchFolder();
-  const std::string finding = vfuzz::CheckResourceInput(data, size, scratch);
-  if (!finding.empty()) {
-    std::fprintf(stderr, "finding: %s\n", finding.c_str());
-    std::abort();
-  }
-  return 0;
+  return vfuzz::StopOnFinding(vfuzz::CheckResourceInput(data, size, scratch));
 }

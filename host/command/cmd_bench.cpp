@@ -13,8 +13,7 @@
 
 #include "command/command_error.h"
 #include "command/commands.h"
-#include "command/node_path.h"
-#include "core/scene_ops.h"
+#include "command/render_job_setup.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
 
@@ -60,38 +59,6 @@ std::vector<int> ThreadCounts(const std::vector<int>& requested) {
     }
   }
   return counts;
-}
-
-vh::render::RenderJob MakeJob(Session& session, const BenchOptions& options) {
-  VhNode* material = nullptr;
-  if (!options.node.node.empty() || !options.node.settings.empty() ||
-      !options.node.gradient.empty()) {
-    material = OwnerMaterial(PrepareNode(session, options.node));
-  } else {
-    session.open(options.node.scene);
-  }
-  LiveScene& scene = session.scene();
-  if (material == nullptr) {
-    if (scene.materials.empty()) {
-      throw CommandError("the scene has no material to render");
-    }
-    material = scene.materials.front();
-  }
-  Host& host = session.host();
-  vh::render::RenderJob job;
-  job.document = scene.document;
-  job.colour = {host.channelShader(material, options.channel), options.channel};
-  if (job.colour.shader == nullptr) {
-    throw CommandError("channel " + std::to_string(options.channel) +
-                       " of the material holds no shader");
-  }
-  VhNode* alpha = host.channelShader(material, kAlphaChannel);
-  if (options.channel != kAlphaChannel && alpha != nullptr &&
-      host.channelEnabled(material, kAlphaChannel)) {
-    job.alpha = {alpha, kAlphaChannel};
-    job.hasAlpha = true;
-  }
-  return job;
 }
 
 // The CPU time of the whole process, or a negative value where the platform
@@ -240,7 +207,7 @@ int RunBench(const GlobalOptions& global, const BenchOptions& options) {
   }
 
   auto session = OpenSession(global);
-  const vh::render::RenderJob job = MakeJob(*session, options);
+  const vh::render::RenderJob job = MaterialChannelJob(*session, options.node, options.channel);
   const VhShaderOps& shaders = *session->host().tables().shader;
   std::vector<Row> rows;
   for (const vh::cli::ImageSize& size : sizes) {

@@ -7,8 +7,7 @@
 
 #include "command/command_error.h"
 #include "command/commands.h"
-#include "command/node_path.h"
-#include "core/scene_ops.h"
+#include "command/render_job_setup.h"
 #include "imageio/image_io.h"
 #include "platform/process.h"
 #include "render/render_job.h"
@@ -55,35 +54,7 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   }
 
   auto session = OpenSession(global);
-  VhNode* material = nullptr;
-  if (!options.node.node.empty() || !options.node.settings.empty() ||
-      !options.node.gradient.empty()) {
-    material = OwnerMaterial(PrepareNode(*session, options.node));
-  } else {
-    session->open(options.node.scene);
-  }
-  LiveScene& scene = session->scene();
-  if (material == nullptr) {
-    if (scene.materials.empty()) {
-      throw CommandError("the scene has no material to render");
-    }
-    material = scene.materials.front();
-  }
-
-  Host& host = session->host();
-  vh::render::RenderJob job;
-  job.document = scene.document;
-  job.colour = {host.channelShader(material, options.channel), options.channel};
-  if (job.colour.shader == nullptr) {
-    throw CommandError("channel " + std::to_string(options.channel) +
-                       " of the material holds no shader");
-  }
-  VhNode* alpha = host.channelShader(material, kAlphaChannel);
-  if (options.channel != kAlphaChannel && alpha != nullptr &&
-      host.channelEnabled(material, kAlphaChannel)) {
-    job.alpha = {alpha, kAlphaChannel};
-    job.hasAlpha = true;
-  }
+  vh::render::RenderJob job = MaterialChannelJob(*session, options.node, options.channel);
   job.width = size->width;
   job.height = size->height;
   job.threads = options.threads;
@@ -93,7 +64,8 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
     observer.progress = ShowProgress;
   }
   vh::render::RenderStats stats;
-  vh::render::Image image = vh::render::Render(*host.tables().shader, job, &stats, &observer);
+  vh::render::Image image =
+      vh::render::Render(*session->host().tables().shader, job, &stats, &observer);
 
   vh::img::ImageBuffer buffer;
   buffer.width = image.width;

@@ -12,7 +12,9 @@
 namespace vh::command {
 
 // DejaVu Sans as Debian's fonts-dejavu-core installs it.
-std::filesystem::path DefaultLabelFont();
+inline std::filesystem::path DefaultLabelFont() {
+  return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
 
 struct TextColour {
   double r = 0.0;

@@ -1,7 +1,6 @@
 #include <png.h>
 
 #include <cerrno>
-#include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "imageio/codecs.h"
+#include "imageio/png_quantise.h"
 
 namespace vh::img::detail {
 
@@ -42,16 +42,6 @@ void FlushFile(png_structp png) {
   if (std::fflush(file) != 0) {
     png_error(png, std::strerror(errno));
   }
-}
-
-std::uint32_t Quantise(double value, std::uint32_t maximum) {
-  if (!(value > 0.0)) {  // also NaN
-    return 0;
-  }
-  if (value >= 1.0) {
-    return maximum;
-  }
-  return static_cast<std::uint32_t>(std::lround(value * static_cast<double>(maximum)));
 }
 
 // Samples to big-endian PNG rows.

@@ -2,17 +2,15 @@
 // real files in a temporary folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "imageio/image_io.h"
+#include "support/host_command.h"
 
 namespace {
 
@@ -20,66 +18,14 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using vapora_test::CommandResult;
+using vapora_test::Lines;
+using vapora_test::ReadFile;
 
-class CommandTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vapora-command-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs the command with arguments (already quoted for the shell).
-  Result run(const std::string& arguments) {
-    const fs::path errFile = dir_ / "stderr.txt";
-    const std::string line = std::string("'") + VAPORA_TEST_HOST_EXE + "' " + arguments + " 2>'" +
-                             errFile.string() + "'";
-    Result result;
-    FILE* pipe = ::popen(line.c_str(), "r");
-    if (pipe == nullptr) {
-      return result;
-    }
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
-      result.out.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = read(errFile);
-    return result;
-  }
-
-  static std::string read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
-};
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
+class CommandTest : public vapora_test::HostCommandTest {};
 
 TEST_F(CommandTest, InfoShowsThePluginItsTypeAndEveryParameter) {
-  const Result r = run("info");
+  const CommandResult r = host("info");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("plugins/vapora/vapora.so"));
   EXPECT_THAT(r.out, HasSubstr("host version  2025100"));
@@ -95,9 +41,9 @@ TEST_F(CommandTest, InfoShowsThePluginItsTypeAndEveryParameter) {
 // With no noise displacement and a linear black-to-white gradient, the
 // sample is t x G with t = 3G x 0.33333: the band profile G shows exactly.
 TEST_F(CommandTest, SamplePrintsExactColoursInTheOrderGiven) {
-  const Result r =
-      run("sample --set VAPORA_NOISE_STRENGTH=0 --gradient '0:0,0,0:3 1:1,1,1:3' 0.5,0.5 0,0 "
-          "0.45,0.5");
+  const CommandResult r = host(
+      "sample --set VAPORA_NOISE_STRENGTH=0 --gradient '0:0,0,0:3 1:1,1,1:3' 0.5,0.5 0,0 "
+      "0.45,0.5");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 3u);
@@ -137,7 +83,7 @@ TEST_F(CommandTest, BadInputGivesOneLineAndExitCodeTwo) {
       "editor --node 0/alpha",
   };
   for (const std::string& arguments : cases) {
-    const Result r = run(arguments);
+    const CommandResult r = host(arguments);
     EXPECT_EQ(r.exitCode, 2) << arguments;
     EXPECT_THAT(r.err, StartsWith("vapora-host: ")) << arguments;
     EXPECT_EQ(Lines(r.err).size(), 1u) << arguments << "\n" << r.err;
@@ -149,7 +95,7 @@ TEST_F(CommandTest, BadInputGivesOneLineAndExitCodeTwo) {
 
 TEST_F(CommandTest, RenderWritesTheImageAndAFailedRenderKeepsTheOldOne) {
   const std::string out = path("out.png");
-  Result r = run("render -o '" + out + "' --size 160x96 --threads 4");
+  CommandResult r = host("render -o '" + out + "' --size 160x96 --threads 4");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("160x96, 4 threads"));
   EXPECT_THAT(r.out, HasSubstr("samples/s"));
@@ -160,20 +106,21 @@ TEST_F(CommandTest, RenderWritesTheImageAndAFailedRenderKeepsTheOldOne) {
   EXPECT_EQ(image->height, 96);
   EXPECT_EQ(image->channels, 3);
 
-  const std::string before = read(out);
-  r = run("render -o '" + out + "' --set VAPORA_SCALE=big");
+  const std::string before = ReadFile(out);
+  r = host("render -o '" + out + "' --set VAPORA_SCALE=big");
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(read(out), before);
+  EXPECT_EQ(ReadFile(out), before);
 }
 
 TEST_F(CommandTest, SceneFilesRoundTripThroughTheCommand) {
   const std::string first = path("first.json");
   const std::string second = path("second.json");
-  ASSERT_EQ(run("scene -o '" + first + "' --set VAPORA_ROTATION=0.1 --set 1021=-0.25").exitCode, 0);
-  ASSERT_EQ(run("scene '" + first + "' -o '" + second + "'").exitCode, 0);
-  EXPECT_EQ(read(first), read(second));
-  const Result r = run("sample '" + second + "' 0.3,0.6");
-  const Result direct = run("sample --set VAPORA_ROTATION=0.1 --set 1021=-0.25 0.3,0.6");
+  ASSERT_EQ(host("scene -o '" + first + "' --set VAPORA_ROTATION=0.1 --set 1021=-0.25").exitCode,
+            0);
+  ASSERT_EQ(host("scene '" + first + "' -o '" + second + "'").exitCode, 0);
+  EXPECT_EQ(ReadFile(first), ReadFile(second));
+  const CommandResult r = host("sample '" + second + "' 0.3,0.6");
+  const CommandResult direct = host("sample --set VAPORA_ROTATION=0.1 --set 1021=-0.25 0.3,0.6");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, direct.out);
 }
@@ -182,11 +129,11 @@ TEST_F(CommandTest, SceneFilesRoundTripThroughTheCommand) {
 // editor, render with alpha.
 TEST_F(CommandTest, AlphaCopyShowsInTheEditorAndTheRender) {
   const std::string scene = path("s.json");
-  Result r = run("press VAPORA_BUTTON_ALPHA_COPY -o '" + scene + "'");
+  CommandResult r = host("press VAPORA_BUTTON_ALPHA_COPY -o '" + scene + "'");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("alpha channel: 0/alpha"));
 
-  r = run("editor '" + scene + "' --node 0/alpha --json");
+  r = host("editor '" + scene + "' --node 0/alpha --json");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto editor = nlohmann::json::parse(r.out);
   std::map<std::string, bool> enabled;
@@ -198,7 +145,7 @@ TEST_F(CommandTest, AlphaCopyShowsInTheEditorAndTheRender) {
   EXPECT_TRUE(enabled.at("VAPORA_ALPHA_GAIN"));
   EXPECT_FALSE(enabled.at("VAPORA_BUTTON_ALPHA_COPY"));
 
-  r = run("editor '" + scene + "' --json");
+  r = host("editor '" + scene + "' --json");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const auto& p : nlohmann::json::parse(r.out)) {
     if (p.at("name") == "VAPORA_ALPHA_GAIN") {
@@ -207,7 +154,7 @@ TEST_F(CommandTest, AlphaCopyShowsInTheEditorAndTheRender) {
   }
 
   const std::string image = path("a.png");
-  r = run("render '" + scene + "' -o '" + image + "' --size 32");
+  r = host("render '" + scene + "' -o '" + image + "' --size 32");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("with alpha"));
   std::string error;
@@ -219,10 +166,10 @@ TEST_F(CommandTest, AlphaCopyShowsInTheEditorAndTheRender) {
 }
 
 TEST_F(CommandTest, PressReportsTheAboutBoxAndTheHelpDocument) {
-  Result r = run("press VAPORA_BUTTON_ABOUT");
+  CommandResult r = host("press VAPORA_BUTTON_ABOUT");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("message box (style 48):\nVapora Shader v1.0, June 2025\n"));
-  r = run("press 11003");
+  r = host("press 11003");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("asked the system to open: "));
   EXPECT_THAT(r.out, HasSubstr("plugins/vapora/vaporashader.pdf"));

@@ -3,63 +3,37 @@
 // temporary beside it), and a scene the command saves loads back as the same
 // scene and saves again to the same text.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "imageio/image_io.h"
 #include "scene/scene_json.h"
+#include "support/host_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class UserFiles : public ::testing::Test {
+class UserFiles : public vapora_test::HostCommandTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vapora-user-files-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // The command's exit code; its output goes to files in the folder.
-  int run(const std::string& arguments) {
-    const std::string line = std::string("'") + VAPORA_TEST_HOST_EXE + "' " + arguments + " >'" +
-                             (dir_ / "out.txt").string() + "' 2>'" + (dir_ / "err.txt").string() +
-                             "'";
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  // The command's exit code; what it says on stderr is in stderr.txt.
+  int run(const std::string& arguments) { return host(arguments).exitCode; }
 
   std::string quoted(const std::string& name) const { return "'" + (dir_ / name).string() + "'"; }
 
-  static std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  std::string read(const std::string& name) const { return readFile(dir_ / name); }
+  std::string read(const std::string& name) const { return vapora_test::ReadFile(dir_ / name); }
 
   std::set<std::string> files() const {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_)) {
       names.insert(entry.path().filename().string());
     }
-    names.erase("out.txt");
-    names.erase("err.txt");
+    names.erase("stderr.txt");
     return names;
   }
 
@@ -79,8 +53,6 @@ class UserFiles : public ::testing::Test {
       }
     }
   }
-
-  fs::path dir_;
 };
 
 TEST_F(UserFiles, AFailedRenderLeavesThePreviousImageAsItWas) {
@@ -187,9 +159,9 @@ TEST_F(UserFiles, ASavedSceneLoadsBackAsTheSameScene) {
        {Save{"scene " + quoted("demanding.json"), "first.json"},
         Save{"press VAPORA_BUTTON_ALPHA_COPY " + quoted("demanding.json"), "pressed.json"}}) {
     SCOPED_TRACE(save.arguments);
-    ASSERT_EQ(run(save.arguments + " -o " + quoted(save.file)), 0) << read("err.txt");
+    ASSERT_EQ(run(save.arguments + " -o " + quoted(save.file)), 0) << read("stderr.txt");
     ASSERT_EQ(run("scene " + quoted(save.file) + " -o " + quoted("again.json")), 0)
-        << read("err.txt");
+        << read("stderr.txt");
     EXPECT_EQ(read("again.json"), read(save.file));
     const auto saved = vh::scene::LoadScene(dir_ / save.file, nullptr, error);
     ASSERT_TRUE(saved) << error;

@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "host_command.h"
 #include "resources/resource_folder.h"
+#include "support/host_command.h"
 
 namespace {
 

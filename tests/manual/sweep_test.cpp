@@ -12,8 +12,8 @@
 #include "command/sweep_axis.h"
 #include "command/sweep_sheet.h"
 #include "command/text_label.h"
-#include "host_command.h"
 #include "imageio/image_io.h"
+#include "support/host_command.h"
 
 namespace {
 

@@ -1,63 +1,30 @@
 // vapora-host bench as scripts/bench runs it: the figures it writes hang
 // together, and bad input is one line and exit code 2 before any render.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
+
+#include "support/host_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using vapora_test::CommandResult;
 
-class BenchCommand : public ::testing::Test {
+class BenchCommand : public vapora_test::HostCommandTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vapora-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  Result run(const std::string& arguments) {
-    const fs::path err = dir_ / "stderr.txt";
-    const std::string line = std::string("'") + VAPORA_TEST_HOST_EXE + "' bench " + arguments +
-                             " 2>'" + err.string() + "'";
-    Result result;
-    FILE* pipe = ::popen(line.c_str(), "r");
-    if (pipe == nullptr) {
-      return result;
-    }
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
-      result.out.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err);
-    std::stringstream text;
-    text << in.rdbuf();
-    result.err = text.str();
-    return result;
-  }
-
-  fs::path dir_;
+  CommandResult run(const std::string& arguments) const { return host("bench " + arguments); }
 };
 
 TEST_F(BenchCommand, WritesSamplesPerSecondAndScalingForEachSizeAndThreadCount) {
   const fs::path json = dir_ / "renders.json";
-  const Result r = run("--sizes 64 48x32 --threads 1 2 --repeat 2 --json '" + json.string() + "'");
+  const CommandResult r =
+      run("--sizes 64 48x32 --threads 1 2 --repeat 2 --json '" + json.string() + "'");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("efficiency"), std::string::npos) << r.out;
 
@@ -102,7 +69,7 @@ TEST_F(BenchCommand, BadInputIsOneLineAndExitCodeTwo) {
   };
   for (const std::string& arguments : cases) {
     SCOPED_TRACE(arguments);
-    const Result r = run("--sizes 8 --repeat 1 " + arguments);
+    const CommandResult r = run("--sizes 8 --repeat 1 " + arguments);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("vapora-host: ", 0), 0u) << r.err;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -12,27 +11,19 @@
 #include <sstream>
 
 #include "plugin_fixture.h"
+#include "support/host_command.h"
 
 namespace vapora_test {
 namespace {
 
-// The command's standard output; an empty string and a failure when it
-// cannot run or exits with an error.
+// The command's standard output; a failure when it cannot run or exits with
+// an error.
 std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return output;
+  const CommandResult result = RunShell(command + " 2>/dev/null");
+  if (result.exitCode != 0) {
+    ADD_FAILURE() << command << " could not run or failed";
   }
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    output.append(buffer, n);
-  }
-  if (::pclose(pipe) != 0) {
-    ADD_FAILURE() << command << " failed";
-  }
-  return output;
+  return result.out;
 }
 
 // nm and readelf read ELF files; a Windows DLL's tables are checked on the
@@ -42,15 +33,6 @@ std::string RunCommand(const std::string& command) {
 #else
 #define SKIP_UNLESS_ELF() static_cast<void>(0)
 #endif
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 TEST(PluginLibrary, ExportsOnlyTheEntryAndTheTwoDataObjects) {
   SKIP_UNLESS_ELF();

@@ -8,48 +8,12 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <system_error>
 #include <vector>
 
 #include "command/command_error.h"
+#include "command/label_glyphs.h"
 
 namespace vh::command {
-namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one UTF-8 sequence at text[i] and moves i past it; malformed bytes
-// give the replacement character, so any text can be drawn.
-char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i++);
-  if (lead < 0x80) {
-    return lead;
-  }
-  int extra = 0;
-  char32_t cp = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = lead & 0x07;
-  } else {
-    return kReplacement;
-  }
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (byte(i) & 0xC0) != 0x80) {
-      return kReplacement;
-    }
-    cp = (cp << 6) | (byte(i++) & 0x3F);
-  }
-  return cp;
-}
-
-}  // namespace
 
 struct LabelFont::Face {
   std::vector<unsigned char> data;
@@ -63,7 +27,8 @@ struct LabelFont::Face {
   // font's empty-box glyph when that is missing too.
   int glyph(char32_t cp) const {
     const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
-    return index != 0 ? index : stbtt_FindGlyphIndex(&info, static_cast<int>(kReplacement));
+    return index != 0 ? index
+                      : stbtt_FindGlyphIndex(&info, static_cast<int>(kReplacementCharacter));
   }
   long advance(int glyphIndex, float s) const {
     int width = 0;
@@ -73,16 +38,8 @@ struct LabelFont::Face {
   }
 };
 
-std::filesystem::path DefaultLabelFont() {
-  return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-}
-
 LabelFont::LabelFont(const std::filesystem::path& file) : face_(std::make_unique<Face>()) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    throw CommandError("label font '" + file.string() +
-                       "' is missing (install fonts-dejavu-core, or give --font FILE)");
-  }
+  RequireLabelFontFile(file);
   std::ifstream in(file, std::ios::binary);
   face_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   const int offset = face_->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face_->data.data(), 0);
@@ -116,7 +73,6 @@ int LabelFont::ascent(int pixels) const {
 void LabelFont::draw(vh::img::ImageBuffer& image, int x, int baseline, std::string_view text,
                      int pixels, TextColour colour) const {
   const float s = face_->scale(pixels);
-  const double ink[3] = {colour.r, colour.g, colour.b};
   long penX = x;
   for (std::size_t i = 0; i < text.size();) {
     const int glyph = face_->glyph(NextCodePoint(text, i));
@@ -126,25 +82,8 @@ void LabelFont::draw(vh::img::ImageBuffer& image, int x, int baseline, std::stri
     int top = 0;  // from the baseline, negative upwards
     unsigned char* bitmap =
         stbtt_GetGlyphBitmap(&face_->info, 0.0f, s, glyph, &width, &height, &left, &top);
-    for (int row = 0; bitmap != nullptr && row < height; ++row) {
-      const long py = static_cast<long>(baseline) + top + row;
-      if (py < 0 || py >= image.height) {
-        continue;
-      }
-      for (int col = 0; col < width; ++col) {
-        const long px = penX + left + col;
-        const unsigned char coverage = bitmap[row * width + col];
-        if (px < 0 || px >= image.width || coverage == 0) {
-          continue;
-        }
-        const double a = static_cast<double>(coverage) / 255.0;
-        const int ix = static_cast<int>(px);
-        const int iy = static_cast<int>(py);
-        for (int c = 0; c < 3; ++c) {
-          image.set(ix, iy, c, image.get(ix, iy, c) * (1.0 - a) + ink[c] * a);
-        }
-      }
-    }
+    BlendGlyph(image, penX + left, static_cast<long>(baseline) + top,
+               GlyphCoverage{bitmap, width, height, width, 255.0}, colour);
     stbtt_FreeBitmap(bitmap, nullptr);
     penX += face_->advance(glyph, s);
   }

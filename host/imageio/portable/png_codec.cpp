@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,21 +14,12 @@
 #include <vector>
 
 #include "imageio/codecs.h"
+#include "imageio/png_quantise.h"
 #include "imageio/portable/stb_deflate.h"
 
 namespace vh::img::detail {
 
 namespace {
-
-std::uint32_t Quantise(double value, std::uint32_t maximum) {
-  if (!(value > 0.0)) {  // also NaN
-    return 0;
-  }
-  if (value >= 1.0) {
-    return maximum;
-  }
-  return static_cast<std::uint32_t>(std::lround(value * static_cast<double>(maximum)));
-}
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
   static const std::array<std::uint32_t, 256> table = [] {

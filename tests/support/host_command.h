@@ -1,0 +1,109 @@
+// Running programs from a test as a user would from a shell, above all the
+// built vapora-host in a temporary folder of the test's own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vapora_test {
+
+struct CommandResult {
+  int exitCode = -1;  // also when the line could not run or did not exit
+  std::string out;
+  std::string err;  // read back when the line's stderr went to a file
+};
+
+inline std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Runs a shell command line and collects its standard output; its standard
+// error goes wherever the line sends it.
+inline CommandResult RunShell(const std::string& line) {
+  CommandResult result;
+  FILE* pipe = ::popen(line.c_str(), "r");
+  if (pipe == nullptr) {
+    return result;
+  }
+  std::array<char, 4096> buffer{};
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
+    result.out.append(buffer.data(), n);
+  }
+  const int status = ::pclose(pipe);
+#if defined(_WIN32)
+  result.exitCode = status;  // _pclose answers the exit code itself
+#else
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  return result;
+}
+
+// The same with stderr written to errFile and read back.
+inline CommandResult RunShell(const std::string& line, const std::filesystem::path& errFile) {
+  CommandResult result = RunShell(line + " 2>'" + errFile.string() + "'");
+  result.err = ReadFile(errFile);
+  return result;
+}
+
+inline int ProcessId() {
+#if defined(_WIN32)
+  return ::_getpid();
+#else
+  return ::getpid();
+#endif
+}
+
+// A test of the built vapora-host, in a folder of its own that goes with it.
+class HostCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    for (char& c : name) {
+      c = c == '/' ? '-' : c;  // parameterised tests are named Prefix/Suite.Test/N
+    }
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vapora-" + std::to_string(ProcessId()) + "-" + name);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // vapora-host with arguments already quoted for the shell; its stderr is
+  // kept in stderr.txt of the folder.
+  CommandResult host(const std::string& arguments) const {
+    return RunShell(std::string("'") + VAPORA_TEST_HOST_EXE + "' " + arguments,
+                    dir_ / "stderr.txt");
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::filesystem::path dir_;
+};
+
+}  // namespace vapora_test
