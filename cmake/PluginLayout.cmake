@@ -62,6 +62,11 @@ function(vapora_plugin_link_settings target)
     target_link_options(${target} PRIVATE -Wl,--version-script=${exports}.map -Wl,-z,defs
                                           -Wl,--as-needed)
     target_link_libraries(${target} PRIVATE m)
+    if(VAPORA_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # clang links its sanitizer runtimes into programs only: the plug-in's
+      # sanitizer symbols come from the program that loads it.
+      target_link_options(${target} PRIVATE -Wl,-z,undefs)
+    endif()
   endif()
   if(VAPORA_PLUGIN_LAYOUT STREQUAL "macos" AND VAPORA_CODESIGN_IDENTITY)
     # Hardened runtime and a secure timestamp, as notarisation requires.

@@ -1,6 +1,6 @@
 #include <cstdio>
 #include <exception>
-#include <map>
+#include <optional>
 
 #include "command/command_error.h"
 #include "command/commands.h"
@@ -9,16 +9,16 @@
 
 namespace vh::command {
 
-void AddNodeOptions(CLI::App& command, NodeOptions& options, bool scenePositional) {
+void AddNodeOptions(Subcommand& command, NodeOptions& options, bool scenePositional) {
   if (scenePositional) {
-    command.add_option("scene", options.scene, "scene file (default: the default scene)");
+    command.option("scene", options.scene, "scene file (default: the default scene)");
   }
-  command.add_option("--node", options.node,
-                     "the node: a scene reference, or MATERIAL/CHANNEL[/LAYER...]");
-  command.add_option("--set", options.settings, "NAME=VALUE: override a parameter (repeatable)")
-      ->take_all();
-  command.add_option("--gradient", options.gradient,
-                     "replace the gradient: knots POS:R,G,B[:INTERP] separated by spaces");
+  command.option("--node", options.node,
+                 "the node: a scene reference, or MATERIAL/CHANNEL[/LAYER...]");
+  command.option("--set", options.settings, "NAME=VALUE: override a parameter (repeatable)")
+      .takeAll();
+  command.option("--gradient", options.gradient,
+                 "replace the gradient: knots POS:R,G,B[:INTERP] separated by spaces");
 }
 
 std::unique_ptr<Session> OpenSession(const GlobalOptions& global) {
@@ -41,38 +41,27 @@ VhNode* PrepareNode(Session& session, const NodeOptions& options) {
 }
 
 int Run(int argc, char** argv) {
-  CLI::App app{"vapora-host: the stand-in host for the Vapora shader plug-in"};
-  app.require_subcommand(1);
+  CommandLine line("vapora-host: the stand-in host for the Vapora shader plug-in");
   GlobalOptions global;
-  app.add_option("--plugin", global.plugin,
-                 "plug-in folder or library (default: the plug-in folder the build made)");
+  line.option("--plugin", global.plugin,
+              "plug-in folder or library (default: the plug-in folder the build made)");
 
-  Actions actions;
-  AddInfoCommand(app, global, actions);
-  AddRenderCommand(app, global, actions);
-  AddSampleCommand(app, global, actions);
-  AddSceneCommand(app, global, actions);
-  AddEditorCommand(app, global, actions);
-  AddPressCommand(app, global, actions);
-  AddBenchCommand(app, global, actions);
-  AddSweepCommand(app, global, actions);
+  AddInfoCommand(line, global);
+  AddRenderCommand(line, global);
+  AddSampleCommand(line, global);
+  AddSceneCommand(line, global);
+  AddEditorCommand(line, global);
+  AddPressCommand(line, global);
+  AddBenchCommand(line, global);
+  AddSweepCommand(line, global);
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::CallForAllHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::ParseError& error) {
-    std::fprintf(stderr, "vapora-host: %s\n", error.what());
-    return kUsageExitCode;
+  if (const std::optional<int> exitCode = line.parse(argc, argv)) {
+    return *exitCode;
   }
 
   try {
-    for (CLI::App* sub : app.get_subcommands()) {
-      return actions.at(sub)();
-    }
-    return kUsageExitCode;
+    const Action action = line.action();
+    return action ? action() : kUsageExitCode;
   } catch (const CommandError& error) {
     std::fprintf(stderr, "vapora-host: error: %s\n", error.what());
     return kUsageExitCode;

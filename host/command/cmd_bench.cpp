@@ -232,23 +232,22 @@ int RunBench(const GlobalOptions& global, const BenchOptions& options) {
 
 }  // namespace
 
-void AddBenchCommand(CLI::App& app, const GlobalOptions& global, Actions& actions) {
-  CLI::App* command = app.add_subcommand(
+void AddBenchCommand(CommandLine& line, const GlobalOptions& global) {
+  Subcommand command = line.addSubcommand(
       "bench", "time whole renders at several sizes and thread counts; samples/s and scaling");
   auto options = std::make_shared<BenchOptions>();
-  AddNodeOptions(*command, options->node);
+  AddNodeOptions(command, options->node);
+  command.option("--sizes", options->sizes, "W or WxH, repeatable (default 1024x1024 3840x2160)")
+      .takeAll();
   command
-      ->add_option("--sizes", options->sizes, "W or WxH, repeatable (default 1024x1024 3840x2160)")
-      ->take_all();
-  command
-      ->add_option("--threads", options->threads,
-                   "thread counts, repeatable; 0 is every core (default 1 2 4 8 0)")
-      ->take_all();
-  command->add_option("--repeat", options->repeat, "renders per size and thread count (default 3)");
-  command->add_option("--channel", options->channel,
-                      "material channel to render (default 0, colour; 7: alpha)");
-  command->add_option("--json", options->json, "also write the figures to this JSON file");
-  actions[command] = [&global, options] { return RunBench(global, *options); };
+      .option("--threads", options->threads,
+              "thread counts, repeatable; 0 is every core (default 1 2 4 8 0)")
+      .takeAll();
+  command.option("--repeat", options->repeat, "renders per size and thread count (default 3)");
+  command.option("--channel", options->channel,
+                 "material channel to render (default 0, colour; 7: alpha)");
+  command.option("--json", options->json, "also write the figures to this JSON file");
+  command.runs([&global, options] { return RunBench(global, *options); });
 }
 
 }  // namespace vh::command

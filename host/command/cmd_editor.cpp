@@ -72,14 +72,14 @@ int RunEditor(const GlobalOptions& global, const EditorOptions& options) {
 
 }  // namespace
 
-void AddEditorCommand(CLI::App& app, const GlobalOptions& global, Actions& actions) {
-  CLI::App* command = app.add_subcommand(
+void AddEditorCommand(CommandLine& line, const GlobalOptions& global) {
+  Subcommand command = line.addSubcommand(
       "editor", "show a node's attribute editor: labels, values and what is editable");
   auto options = std::make_shared<EditorOptions>();
-  AddNodeOptions(*command, options->node);
-  command->add_flag("--json", options->json,
-                    "print one JSON array of {id, name, label, type, value, enabled}");
-  actions[command] = [&global, options] { return RunEditor(global, *options); };
+  AddNodeOptions(command, options->node);
+  command.flag("--json", options->json,
+               "print one JSON array of {id, name, label, type, value, enabled}");
+  command.runs([&global, options] { return RunEditor(global, *options); });
 }
 
 }  // namespace vh::command

@@ -43,10 +43,10 @@ int RunInfo(const GlobalOptions& global) {
 
 }  // namespace
 
-void AddInfoCommand(CLI::App& app, const GlobalOptions& global, Actions& actions) {
-  CLI::App* command =
-      app.add_subcommand("info", "show the loaded plug-in, its node type and parameter set");
-  actions[command] = [&global] { return RunInfo(global); };
+void AddInfoCommand(CommandLine& line, const GlobalOptions& global) {
+  Subcommand command =
+      line.addSubcommand("info", "show the loaded plug-in, its node type and parameter set");
+  command.runs([&global] { return RunInfo(global); });
 }
 
 }  // namespace vh::command

@@ -86,15 +86,15 @@ int RunPress(const GlobalOptions& global, const PressOptions& options) {
 
 }  // namespace
 
-void AddPressCommand(CLI::App& app, const GlobalOptions& global, Actions& actions) {
-  CLI::App* command =
-      app.add_subcommand("press", "press a button of a node and report what happened");
+void AddPressCommand(CommandLine& line, const GlobalOptions& global) {
+  Subcommand command =
+      line.addSubcommand("press", "press a button of a node and report what happened");
   auto options = std::make_shared<PressOptions>();
-  command->add_option("button", options->button, "button name or id, e.g. VAPORA_BUTTON_ABOUT")
-      ->required();
-  AddNodeOptions(*command, options->node);
-  command->add_option("-o,--output", options->output, "save the scene afterwards");
-  actions[command] = [&global, options] { return RunPress(global, *options); };
+  command.option("button", options->button, "button name or id, e.g. VAPORA_BUTTON_ABOUT")
+      .required();
+  AddNodeOptions(command, options->node);
+  command.option("-o,--output", options->output, "save the scene afterwards");
+  command.runs([&global, options] { return RunPress(global, *options); });
 }
 
 }  // namespace vh::command

@@ -86,19 +86,19 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
 
 }  // namespace
 
-void AddRenderCommand(CLI::App& app, const GlobalOptions& global, Actions& actions) {
-  CLI::App* command = app.add_subcommand(
+void AddRenderCommand(CommandLine& line, const GlobalOptions& global) {
+  Subcommand command = line.addSubcommand(
       "render", "render a material channel over the UV square to a PNG or OpenEXR image");
   auto options = std::make_shared<RenderOptions>();
-  AddNodeOptions(*command, options->node);
-  command->add_option("-o,--output", options->output, "image file: .png or .exr")->required();
-  command->add_option("--size", options->size, "W or WxH (default 512)");
-  command->add_option("--threads", options->threads, "render threads (default 0: every core)");
-  command->add_option("--channel", options->channel,
-                      "material channel to render (default 0, colour; 7: alpha)");
-  command->add_option("--bits", options->bits, "PNG bits per channel: 8 or 16");
-  command->add_flag("-q,--quiet", options->quiet, "no progress display");
-  actions[command] = [&global, options] { return RunRender(global, *options); };
+  AddNodeOptions(command, options->node);
+  command.option("-o,--output", options->output, "image file: .png or .exr").required();
+  command.option("--size", options->size, "W or WxH (default 512)");
+  command.option("--threads", options->threads, "render threads (default 0: every core)");
+  command.option("--channel", options->channel,
+                 "material channel to render (default 0, colour; 7: alpha)");
+  command.option("--bits", options->bits, "PNG bits per channel: 8 or 16");
+  command.flag("-q,--quiet", options->quiet, "no progress display");
+  command.runs([&global, options] { return RunRender(global, *options); });
 }
 
 }  // namespace vh::command

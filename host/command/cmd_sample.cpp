@@ -59,15 +59,14 @@ int RunSample(const GlobalOptions& global, SampleOptions& options) {
 
 }  // namespace
 
-void AddSampleCommand(CLI::App& app, const GlobalOptions& global, Actions& actions) {
-  CLI::App* command =
-      app.add_subcommand("sample", "sample a node at UV points and print the exact colours");
+void AddSampleCommand(CommandLine& line, const GlobalOptions& global) {
+  Subcommand command =
+      line.addSubcommand("sample", "sample a node at UV points and print the exact colours");
   auto options = std::make_shared<SampleOptions>();
-  AddNodeOptions(*command, options->node, false);
-  command->add_option("--channel", options->channel,
-                      "material channel in the texture flags (7: alpha)");
-  command->add_option("arguments", options->arguments, "[SCENE] U,V[,W] ...")->required();
-  actions[command] = [&global, options] { return RunSample(global, *options); };
+  AddNodeOptions(command, options->node, false);
+  command.option("--channel", options->channel, "material channel in the texture flags (7: alpha)");
+  command.option("arguments", options->arguments, "[SCENE] U,V[,W] ...").required();
+  command.runs([&global, options] { return RunSample(global, *options); });
 }
 
 }  // namespace vh::command

@@ -7,14 +7,14 @@
 
 namespace vh::command {
 
-void AddSceneCommand(CLI::App& app, const GlobalOptions& global, Actions& actions) {
-  CLI::App* command = app.add_subcommand(
+void AddSceneCommand(CommandLine& line, const GlobalOptions& global) {
+  Subcommand command = line.addSubcommand(
       "scene", "write the default scene (or SCENE with overrides) to a scene file");
   auto options = std::make_shared<NodeOptions>();
   auto output = std::make_shared<std::string>();
-  AddNodeOptions(*command, *options);
-  command->add_option("-o,--output", *output, "the scene file to write")->required();
-  actions[command] = [&global, options, output] {
+  AddNodeOptions(command, *options);
+  command.option("-o,--output", *output, "the scene file to write").required();
+  command.runs([&global, options, output] {
     auto session = OpenSession(global);
     if (!options->node.empty() || !options->settings.empty() || !options->gradient.empty()) {
       PrepareNode(*session, *options);
@@ -24,7 +24,7 @@ void AddSceneCommand(CLI::App& app, const GlobalOptions& global, Actions& action
     session->save(*output);
     std::printf("wrote %s\n", output->c_str());
     return 0;
-  };
+  });
 }
 
 }  // namespace vh::command

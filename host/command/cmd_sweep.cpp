@@ -153,32 +153,31 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
 
 }  // namespace
 
-void AddSweepCommand(CLI::App& app, const GlobalOptions& global, Actions& actions) {
-  CLI::App* command = app.add_subcommand(
+void AddSweepCommand(CommandLine& line, const GlobalOptions& global) {
+  Subcommand command = line.addSubcommand(
       "sweep", "render a contact sheet: one parameter (or two, as a grid) stepped over a range");
   auto options = std::make_shared<SweepOptions>();
-  AddNodeOptions(*command, options->node);
+  AddNodeOptions(command, options->node);
   command
-      ->add_option("--vary", options->vary,
-                   "NAME=FROM:TO:COUNT: the parameter to step (once: a strip; twice: a grid, "
-                   "the first across, the second down)")
-      ->required()
-      ->allow_extra_args(false)
-      ->take_all();
-  command->add_option("-o,--output", options->output, "image file: .png or .exr")->required();
-  command->add_option("--cell", options->cell, "size of each picture: W or WxH (default 128)");
-  command->add_option("--columns", options->columns,
-                      "wrap a strip after this many cells (default 0: one row)");
-  command->add_option("--channel", options->channel,
-                      "material channel to render (default 0, colour; 7: alpha)");
-  command->add_option("--threads", options->threads, "render threads (default 0: every core)");
+      .option("--vary", options->vary,
+              "NAME=FROM:TO:COUNT: the parameter to step (once: a strip; twice: a grid, "
+              "the first across, the second down)")
+      .required()
+      .allowExtraArgs(false)
+      .takeAll();
+  command.option("-o,--output", options->output, "image file: .png or .exr").required();
+  command.option("--cell", options->cell, "size of each picture: W or WxH (default 128)");
+  command.option("--columns", options->columns,
+                 "wrap a strip after this many cells (default 0: one row)");
+  command.option("--channel", options->channel,
+                 "material channel to render (default 0, colour; 7: alpha)");
+  command.option("--threads", options->threads, "render threads (default 0: every core)");
   command
-      ->add_option("--title", options->title,
-                   "text above the cells (default: the editor's labels; empty: none)")
-      ->each([options](const std::string&) { options->titleGiven = true; });
-  command->add_option("--font", options->font,
-                      "TrueType font for the labels (default: DejaVu Sans)");
-  actions[command] = [&global, options] { return RunSweep(global, *options); };
+      .option("--title", options->title,
+              "text above the cells (default: the editor's labels; empty: none)")
+      .each([options](const std::string&) { options->titleGiven = true; });
+  command.option("--font", options->font, "TrueType font for the labels (default: DejaVu Sans)");
+  command.runs([&global, options] { return RunSweep(global, *options); });
 }
 
 }  // namespace vh::command

@@ -14,18 +14,10 @@
 
 #include "core/host.h"
 #include "render/render_job.h"
+#include "support/sanitizers.h"
 
 // ThreadSanitizer owns these entry points.
-#if defined(__SANITIZE_THREAD__)
-#define VAPORA_TEST_COUNT_LOCKS 0
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VAPORA_TEST_COUNT_LOCKS 0
-#endif
-#endif
-#ifndef VAPORA_TEST_COUNT_LOCKS
-#define VAPORA_TEST_COUNT_LOCKS 1
-#endif
+#define VAPORA_TEST_COUNT_LOCKS (!VAPORA_TEST_TSAN)
 
 #if VAPORA_TEST_COUNT_LOCKS
 namespace {

@@ -12,6 +12,7 @@
 
 #include "plugin_fixture.h"
 #include "support/host_command.h"
+#include "support/sanitizers.h"
 
 namespace vapora_test {
 namespace {
@@ -61,7 +62,7 @@ TEST(PluginLibrary, NeedsNothingButTheSystemRuntime) {
   std::vector<std::string> allowed = {R"(libc\.so\.\d+)", R"(libm\.so\.\d+)",
                                       R"(libstdc\+\+\.so\.\d+)", R"(libgcc_s\.so\.\d+)",
                                       R"(ld-linux[-\w.]*\.so\.\d+)"};
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if VAPORA_TEST_ASAN || VAPORA_TEST_TSAN
   // A sanitizer build links its runtimes into every library.
   allowed.push_back(R"(lib(asan|ubsan|tsan|lsan)\.so\.\d+)");
 #endif

@@ -10,12 +10,9 @@
 
 #include "render/render_job.h"
 #include "render_fixture.h"
+#include "support/sanitizers.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VAPORA_TEST_COUNT_MALLOC 0
-#else
-#define VAPORA_TEST_COUNT_MALLOC 1
-#endif
+#define VAPORA_TEST_COUNT_MALLOC (!VAPORA_TEST_ASAN && !VAPORA_TEST_TSAN)
 
 namespace {
 
