@@ -385,10 +385,16 @@ TEST(SceneJsonTest, ShaderNestingIsBounded) {
 }
 
 // Every prefix and a few byte substitutions of a real document: an error or
-// a scene, never a crash (run under the sanitizers to see more).
-TEST(SceneJsonTest, MangledDocumentsNeverCrash) {
+// a scene, never a crash (run under the sanitizers to see more). The byte
+// positions are split into shards that CTest can run side by side, since a
+// sanitizer build takes minutes over all of them.
+constexpr std::size_t kMangleShards = 8;
+
+class MangledDocuments : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(MangledDocuments, NeverCrash) {
   const std::string text = SceneToText(RichScene(), NameOf);
-  for (std::size_t n = 0; n < text.size(); ++n) {
+  for (std::size_t n = GetParam(); n < text.size(); n += kMangleShards) {
     std::string error;
     if (!ParseScene(std::string_view(text).substr(0, n), Resolve, "cut.json", error)) {
       ASSERT_FALSE(error.empty());
@@ -403,6 +409,8 @@ TEST(SceneJsonTest, MangledDocumentsNeverCrash) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, MangledDocuments, ::testing::Range<std::size_t>(0, kMangleShards));
 
 TEST_F(SceneFileTest, SaveThenLoadKeepsTheScene) {
   const fs::path path = dir_ / "scene.json";
