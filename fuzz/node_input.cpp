@@ -23,20 +23,6 @@ constexpr std::int32_t kIds[] = {1000, 1001, 1002, 1003,  1004,  1005,  1006, 10
                                  6504, 6505, 6506, 11001, 11002, 11003, 0,    -1,   8007, 2002};
 constexpr std::int32_t kButtons[] = {11001, 11002, 11003};
 
-struct Counts {
-  std::int64_t values[9];
-  bool operator==(const Counts& o) const {
-    return std::memcmp(values, o.values, sizeof values) == 0;
-  }
-};
-
-Counts Take(const vh::Host& host) {
-  const vh::HostCounters c = host.counters();
-  return Counts{{c.liveNodes, c.liveMemoryBlocks, c.liveStrings, c.liveValues, c.liveGradients,
-                 c.liveRenderData, c.liveResources, c.noiseAllocated - c.noiseFreed,
-                 c.noisePreparations - c.noiseReleases}};
-}
-
 VhGradient FuzzedGradient(ByteReader& in) {
   VhGradient g;
   const int knots = in.pick(7);
@@ -94,7 +80,7 @@ void RunNodeCallback(VhNode* node, bool init) {
 
 std::string CheckNodeInput(vh::Host& host, const std::uint8_t* data, std::size_t size) {
   ByteReader in(data, size);
-  const Counts before = Take(host);
+  const vh::HostBalance before = vh::HostBalance::Of(host);
   std::string finding;
 
   VhNode* document = host.createDocument();
@@ -195,7 +181,7 @@ std::string CheckNodeInput(vh::Host& host, const std::uint8_t* data, std::size_t
   for (VhNode* n : loose) {
     host.freeNode(n);
   }
-  if (!(Take(host) == before) && finding.empty()) {
+  if (vh::HostBalance::Of(host) != before && finding.empty()) {
     finding = "the node's life did not give back everything the host handed out";
   }
   return finding;

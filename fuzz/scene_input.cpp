@@ -60,19 +60,6 @@ std::string RoundTrip(const vh::scene::Scene& scene, const char* what) {
   return {};
 }
 
-std::vector<std::int64_t> Counts(const vh::Host& host) {
-  const vh::HostCounters c = host.counters();
-  return {c.liveNodes,
-          c.liveMemoryBlocks,
-          c.liveStrings,
-          c.liveValues,
-          c.liveGradients,
-          c.liveRenderData,
-          c.liveResources,
-          c.noiseAllocated - c.noiseFreed,
-          c.noisePreparations - c.noiseReleases};
-}
-
 void Render(vh::Host& host, VhNode* document, VhNode* colour, VhNode* alpha) {
   vh::render::RenderJob job;
   job.document = document;
@@ -146,7 +133,7 @@ std::string CheckSceneInput(vh::Host* host, const std::uint8_t* data, std::size_
   if (!finding.empty() || host == nullptr) {
     return finding;
   }
-  const std::vector<std::int64_t> before = Counts(*host);
+  const vh::HostBalance before = vh::HostBalance::Of(*host);
   try {
     finding = Use(*host, *scene);
   } catch (const vh::command::CommandError& e) {
@@ -155,7 +142,7 @@ std::string CheckSceneInput(vh::Host* host, const std::uint8_t* data, std::size_
     }
   }
   FreeScenes(*host);
-  if (finding.empty() && Counts(*host) != before) {
+  if (finding.empty() && vh::HostBalance::Of(*host) != before) {
     finding = "the scene did not give back everything the host handed out";
   }
   return finding;

@@ -12,6 +12,7 @@
 #include "core/gradient.h"
 #include "core/node.h"
 #include "core/scene_ops.h"
+#include "core/shading.h"
 #include "render/render_job.h"
 
 namespace vh::identity {
@@ -157,10 +158,7 @@ CaseValues Sample(const SampleCase& sample, const std::vector<Point>& points,
     AddInput(c, label + "w", points[i].w);
   }
   ComputeWithTwin(host, c, [&] {
-    VhInitRenderStruct irs{};
-    irs.size = sizeof(irs);
-    irs.version = VH_ABI_VERSION;
-    irs.document = DocumentOf(node);
+    VhInitRenderStruct irs = DefaultInitRenderStruct(DocumentOf(node));
     irs.threadCount = 1;
     host.initRender(node, &irs);
     std::vector<double> values;

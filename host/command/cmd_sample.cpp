@@ -6,6 +6,7 @@
 #include "command/command_error.h"
 #include "command/commands.h"
 #include "core/scene_ops.h"
+#include "core/shading.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
 
@@ -42,10 +43,7 @@ int RunSample(const GlobalOptions& global, SampleOptions& options) {
   auto session = OpenSession(global);
   VhNode* node = PrepareNode(*session, options.node);
   Host& host = session->host();
-  VhInitRenderStruct irs{};
-  irs.size = sizeof(irs);
-  irs.version = VH_ABI_VERSION;
-  irs.document = DocumentOf(node);
+  VhInitRenderStruct irs = DefaultInitRenderStruct(DocumentOf(node));
   irs.threadCount = 1;
   host.initRender(node, &irs);
   for (const vh::cli::UvPoint& p : points) {

@@ -7,6 +7,7 @@
 #include "core/live_counts.h"
 #include "core/scene_ops.h"
 #include "core/shading.h"
+#include "render/render_job.h"
 
 namespace vh {
 
@@ -197,12 +198,7 @@ VhVector Host::sampleUv(const VhNode* shader, double u, double v, std::int32_t c
 }
 
 VhChannelData Host::channelData(double u, double v, double w, std::int32_t channel) {
-  VhChannelData cd{};
-  cd.p = VhVector{u, v, w};
-  cd.n = VhVector{0.0, 0.0, 1.0};
-  cd.texflag = (channel << VH_TEXFLAG_CHANNEL_SHIFT) & VH_TEXFLAG_CHANNEL_MASK;
-  cd.scale = 1.0;
-  return cd;
+  return render::MakeChannelData(u, v, w, channel);
 }
 
 EditorView Host::describe(VhNode* node, const VhDescId* single) {
@@ -216,6 +212,19 @@ EditorView Host::describeParameter(VhNode* node, std::int32_t id) {
 
 bool Host::parameterEnabled(VhNode* node, std::int32_t id) {
   return ParameterEnabled(node, SingleLevelId(id), nullptr);
+}
+
+HostBalance HostBalance::Of(const Host& host) {
+  const HostCounters c = host.counters();
+  return HostBalance{c.liveNodes,
+                     c.liveMemoryBlocks,
+                     c.liveStrings,
+                     c.liveValues,
+                     c.liveGradients,
+                     c.liveRenderData,
+                     c.liveResources,
+                     c.noiseAllocated - c.noiseFreed,
+                     c.noisePreparations - c.noiseReleases};
 }
 
 HostCounters Host::counters() const {

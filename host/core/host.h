@@ -43,12 +43,31 @@ struct HostCounters {
   std::int64_t noiseFreed = 0;
   std::int64_t noisePreparations = 0;  // initRender calls of noise shaders
   std::int64_t noiseReleases = 0;      // freeRender calls of noise shaders
-  std::int64_t events = 0;  // global change events
+  std::int64_t events = 0;             // global change events
   std::int32_t lastEventFlags = 0;
   std::int64_t message5 = 0;  // message 5 to any node
   std::int64_t materialUpdates = 0;
   std::int64_t baseMessageCalls = 0;
   std::int64_t baseDescriptionCalls = 0;
+};
+
+class Host;
+
+// What the host has handed out and not had back. The same before and after a
+// piece of work means the work gave everything back.
+struct HostBalance {
+  std::int64_t nodes = 0;
+  std::int64_t memoryBlocks = 0;
+  std::int64_t strings = 0;
+  std::int64_t values = 0;
+  std::int64_t gradients = 0;
+  std::int64_t renderData = 0;
+  std::int64_t resources = 0;
+  std::int64_t noiseUnfreed = 0;     // noise shaders made but not freed
+  std::int64_t noiseUnreleased = 0;  // noise preparations not undone
+
+  static HostBalance Of(const Host& host);
+  bool operator==(const HostBalance&) const = default;
 };
 
 class Host {
@@ -115,6 +134,7 @@ class Host {
   // Thread-safe between initRender and freeRender.
   VhVector sample(const VhNode* shader, VhChannelData& cd) const;
   VhVector sampleUv(const VhNode* shader, double u, double v, std::int32_t channel = 0) const;
+  // The per-sample record the preview renderer gives a shader at (u, v, w).
   static VhChannelData channelData(double u, double v, double w = 0.0, std::int32_t channel = 0);
 
   // ---- editor

@@ -62,38 +62,7 @@ inline std::string Show(const VhVector& c) {
 }
 
 // What must come back once a scenario has freed what it made.
-struct Balance {
-  std::int64_t nodes = 0;
-  std::int64_t memoryBlocks = 0;
-  std::int64_t strings = 0;
-  std::int64_t values = 0;
-  std::int64_t gradients = 0;
-  std::int64_t renderData = 0;
-  std::int64_t resources = 0;
-  std::int64_t noiseUnfreed = 0;     // noise shaders made but not freed
-  std::int64_t noiseUnreleased = 0;  // noise preparations not undone
-
-  static Balance Of(const vh::Host& host) {
-    const vh::HostCounters c = host.counters();
-    return Balance{c.liveNodes,
-                   c.liveMemoryBlocks,
-                   c.liveStrings,
-                   c.liveValues,
-                   c.liveGradients,
-                   c.liveRenderData,
-                   c.liveResources,
-                   c.noiseAllocated - c.noiseFreed,
-                   c.noisePreparations - c.noiseReleases};
-  }
-  bool operator==(const Balance&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Balance& b) {
-  return out << "{nodes " << b.nodes << ", memory " << b.memoryBlocks << ", strings " << b.strings
-             << ", values " << b.values << ", gradients " << b.gradients << ", render data "
-             << b.renderData << ", resources " << b.resources << ", noise unfreed "
-             << b.noiseUnfreed << ", noise preparations open " << b.noiseUnreleased << "}";
-}
+using Balance = vh::HostBalance;
 
 // Every link in a container or a layer of the world names a live node (0 is
 // the empty link). Answers the first offender, or "".
@@ -126,3 +95,14 @@ inline std::string DanglingLink(vh::Host& host) {
 }
 
 }  // namespace reliability
+
+namespace vh {
+
+inline std::ostream& operator<<(std::ostream& out, const HostBalance& b) {
+  return out << "{nodes " << b.nodes << ", memory " << b.memoryBlocks << ", strings " << b.strings
+             << ", values " << b.values << ", gradients " << b.gradients << ", render data "
+             << b.renderData << ", resources " << b.resources << ", noise unfreed "
+             << b.noiseUnfreed << ", noise preparations open " << b.noiseUnreleased << "}";
+}
+
+}  // namespace vh
