@@ -1,11 +1,15 @@
 #include <ImfChannelList.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
+#include <ImfIO.h>
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 #include "imageio/codecs.h"
@@ -27,13 +31,57 @@ std::string OneLine(const char* text) {
   return line;
 }
 
+// OpenEXR's bytes into the output. It goes back to fill in the line offset
+// table, which a stream (a pipe, standard output) cannot do: there the file
+// is made in memory and written out whole. A failure is kept as well as
+// thrown, since the library swallows what its destructor meets.
+class ExrOutput : public Imf::OStream {
+ public:
+  explicit ExrOutput(platform::OutputFile& out) : Imf::OStream(out.name().c_str()), out_(out) {}
+
+  void write(const char c[], int n) override {
+    const auto bytes = static_cast<std::size_t>(n);
+    if (!out_.seekable()) {
+      if (memory_.size() < at_ + bytes) {
+        memory_.resize(at_ + bytes);
+      }
+      std::memcpy(memory_.data() + at_, c, bytes);
+    } else if (!out_.write(c, bytes)) {
+      throw std::runtime_error(out_.failure());
+    }
+    at_ += bytes;
+  }
+
+  uint64_t tellp() override { return at_; }
+
+  void seekp(uint64_t position) override {
+    if (out_.seekable() && !out_.seek(position)) {
+      throw std::runtime_error(out_.failure());
+    }
+    at_ = position;
+  }
+
+  // After the library let go of the stream: the bytes kept in memory go out.
+  std::string finish() {
+    if (!out_.seekable()) {
+      out_.write(memory_.data(), memory_.size());
+    }
+    return out_.failure();
+  }
+
+ private:
+  platform::OutputFile& out_;
+  std::vector<char> memory_;
+  std::uint64_t at_ = 0;
+};
+
 }  // namespace
 
 bool HasExr() {
   return true;
 }
 
-std::string WriteExr(const std::string& path, const ImageBuffer& image) {
+std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image) {
   // OpenEXR stores 32-bit floats; a double image is narrowed once here.
   std::vector<float> narrowed;
   const float* pixels = nullptr;
@@ -44,6 +92,7 @@ std::string WriteExr(const std::string& path, const ImageBuffer& image) {
     narrowed.assign(doubles.begin(), doubles.end());
     pixels = narrowed.data();
   }
+  ExrOutput stream(out);
   try {
     Imf::Header header(image.width, image.height);
     header.compression() = Imf::ZIP_COMPRESSION;
@@ -56,13 +105,13 @@ std::string WriteExr(const std::string& path, const ImageBuffer& image) {
       char* base = const_cast<char*>(reinterpret_cast<const char*>(pixels + c));
       frame.insert(kChannelNames[c], Imf::Slice(Imf::FLOAT, base, xStride, yStride));
     }
-    Imf::OutputFile file(path.c_str(), header);
+    Imf::OutputFile file(stream, header);
     file.setFrameBuffer(frame);
     file.writePixels(image.height);
   } catch (const std::exception& e) {
-    return OneLine(e.what());
+    return out.failure().empty() ? OneLine(e.what()) : out.failure();
   }
-  return {};
+  return stream.finish();
 }
 
 std::optional<ImageBuffer> ReadExr(const std::string& path, std::string& reason) {

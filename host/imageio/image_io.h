@@ -5,9 +5,9 @@
 // NaN becomes 0. OpenEXR: 32-bit float, unclamped, so negative, over-range
 // and non-finite samples survive.
 //
-// A write never leaves a partial file: the image goes to a temporary file in
-// the target's folder, which is then renamed over the target. On failure the
-// temporary is removed and an existing target stays untouched.
+// Every image goes out through platform::OutputFile: a file is replaced in
+// one step, never left partial, and an existing one stays untouched when the
+// write fails.
 #pragma once
 
 #include <filesystem>
@@ -15,15 +15,28 @@
 #include <string>
 
 #include "imageio/image_buffer.h"
+#include "platform/output_file.h"
 
 namespace vh::img {
+
+enum class ImageFormat { Png, Exr };
+
+// By the name's extension; nothing for another one.
+std::optional<ImageFormat> ImageFormatOf(const std::filesystem::path& path);
 
 struct WriteOptions {
   int pngBitsPerChannel = 8;  // 8 or 16; ignored for OpenEXR
 };
 
-// Returns an empty string on success, otherwise one line:
-// "cannot write '<path>': <reason>".
+// What WriteImage refuses whatever the image: "" or the reason. Lets a
+// command refuse before the work rather than after it.
+std::string CheckWriteOptions(ImageFormat format, const WriteOptions& options);
+
+// Writes the image into out and commits it. Returns an empty string on
+// success, otherwise one line: "cannot write '<name>': <reason>".
+std::string WriteImage(platform::OutputFile& out, ImageFormat format, const ImageBuffer& image,
+                       const WriteOptions& options = {});
+// The same into a file, the format by its extension.
 std::string WriteImage(const std::filesystem::path& path, const ImageBuffer& image,
                        const WriteOptions& options = {});
 

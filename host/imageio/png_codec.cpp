@@ -30,19 +30,15 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 // libpng's own writer reports a short write as "Write Error"; the system's
 // reason (a full disk, say) is what a user needs.
-void WriteToFile(png_structp png, png_bytep data, png_size_t length) {
-  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-  if (std::fwrite(data, 1, length, file) != length) {
-    png_error(png, std::strerror(errno));
+void WriteToOutput(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<platform::OutputFile*>(png_get_io_ptr(png));
+  if (!out->write(data, length)) {
+    png_error(png, out->failure().c_str());
   }
 }
 
-void FlushFile(png_structp png) {
-  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-  if (std::fflush(file) != 0) {
-    png_error(png, std::strerror(errno));
-  }
-}
+// The output flushes once, when it is committed.
+void FlushOutput(png_structp) {}
 
 // Samples to big-endian PNG rows.
 std::vector<png_byte> EncodeRows(const ImageBuffer& image, int bits) {
@@ -64,7 +60,7 @@ std::vector<png_byte> EncodeRows(const ImageBuffer& image, int bits) {
   return data;
 }
 
-bool WriteRows(std::FILE* file, const ImageBuffer& image, int bits, png_bytep* rows,
+bool WriteRows(platform::OutputFile& out, const ImageBuffer& image, int bits, png_bytep* rows,
                PngErrorState* state) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -79,7 +75,7 @@ bool WriteRows(std::FILE* file, const ImageBuffer& image, int bits, png_bytep* r
     }
     return false;
   }
-  png_set_write_fn(png, file, WriteToFile, FlushFile);
+  png_set_write_fn(png, &out, WriteToOutput, FlushOutput);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), bits,
                image.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -141,7 +137,7 @@ bool ReadPixels(PngReader* r, png_bytep* rows) {
 
 }  // namespace
 
-std::string WritePng(const std::string& path, const ImageBuffer& image, int bitsPerChannel) {
+std::string WritePng(platform::OutputFile& out, const ImageBuffer& image, int bitsPerChannel) {
   std::vector<png_byte> data = EncodeRows(image, bitsPerChannel);
   const std::size_t rowBytes = static_cast<std::size_t>(image.width) *
                                static_cast<std::size_t>(image.channels) *
@@ -150,19 +146,9 @@ std::string WritePng(const std::string& path, const ImageBuffer& image, int bits
   for (std::size_t y = 0; y < rows.size(); ++y) {
     rows[y] = data.data() + y * rowBytes;
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    return std::strerror(errno);
-  }
   PngErrorState state;
-  const bool written = WriteRows(file, image, bitsPerChannel, rows.data(), &state);
-  // A full disk may only show when the buffered tail is flushed.
-  const bool closed = std::fclose(file) == 0;
-  if (!written) {
+  if (!WriteRows(out, image, bitsPerChannel, rows.data(), &state)) {
     return state.message;
-  }
-  if (!closed) {
-    return std::strerror(errno);
   }
   return {};
 }

@@ -4,17 +4,11 @@
 
 namespace vh::img::detail {
 
-namespace {
-
-constexpr const char* kNoOpenExr = "OpenEXR is not available in this build (use .png)";
-
-}  // namespace
-
 bool HasExr() {
   return false;
 }
 
-std::string WriteExr(const std::string&, const ImageBuffer&) {
+std::string WriteExr(platform::OutputFile&, const ImageBuffer&) {
   return kNoOpenExr;
 }
 
