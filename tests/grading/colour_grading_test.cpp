@@ -110,6 +110,65 @@ TEST(GradeColour, MatchesTheGradingRules) {
   }
 }
 
+// Every build gives these very bits: each case runs the steps with values
+// that round, so that a step done in another order or form shows.
+TEST(GradeColour, GivesTheSameBitsOnEveryBuild) {
+  const GradeCase cases[] = {
+      {"contrast",
+       {0.3, 0.03, 0.87},
+       0,
+       0.45,
+       0,
+       1,
+       {0x1.55281510ad338p-2, 0x0p+0, 0x1.095810624dd2fp+0},
+       0},
+      {"less saturation",
+       {0.7, 0.3, 0.5},
+       0,
+       0,
+       -0.3,
+       1,
+       {0x1.6666666666666p-1, 0x1.ae147ae147ae1p-2, 0x1.1eb851eb851ebp-1},
+       0},
+      {"offset, contrast, less saturation",
+       {0.31, 0.47, 0.83},
+       0.02,
+       0.7,
+       -0.35,
+       1,
+       {0x1.0346dc5d63885p-1, 0x1.5dcc63f141204p-1, 0x1.14bc6a7ef9db2p+0},
+       0},
+      {"every step, green largest",
+       {0.3, 0.8, 0.1},
+       0.05,
+       0.2,
+       0.3,
+       2.2,
+       {0x1.a6fdbdce49ad8p-5, 0x1.a01099cf46d91p-1, 0x0p+0},
+       0},
+      {"every step, red largest",
+       {0.9, 0.6, 0.2},
+       -0.1,
+       -0.25,
+       0.6,
+       0.45,
+       {0x1.b413f1583161p-1, 0x1.52ff73c68f0f4p-1, 0x0p+0},
+       0},
+      {"the round trip, blue largest",
+       {0.25, 0.15, 0.95},
+       0,
+       0,
+       0,
+       1,
+       {0x1p-2, 0x1.3333333333335p-3, 0x1.e666666666666p-1},
+       0},
+  };
+  for (const GradeCase& c : cases) {
+    ExpectRgb(c.expected, GradeColour(c.in, c.offset, c.contrast, c.saturation, c.power), 0.0,
+              c.name);
+  }
+}
+
 TEST(GradeColour, PowerIsTheLastStepWithThePlatformPow) {
   const Rgb plain = GradeColour({0.2, 0.4, 0.6}, 0, 0, 0, 1);
   const Rgb squared = GradeColour({0.2, 0.4, 0.6}, 0, 0, 0, 2);
