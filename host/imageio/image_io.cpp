@@ -30,6 +30,10 @@ Format FormatOf(const std::filesystem::path& path) {
   return Format::Unknown;
 }
 
+std::string Failure(const std::filesystem::path& path, const std::string& reason) {
+  return "cannot write '" + path.string() + "': " + reason;
+}
+
 std::string CheckImage(const ImageBuffer& image) {
   if (image.width <= 0 || image.height <= 0) {
     return "the image is empty (" + std::to_string(image.width) + "x" +
@@ -45,6 +49,26 @@ std::string CheckImage(const ImageBuffer& image) {
     return "the buffer holds " + std::to_string(image.sampleCount()) + " samples, " +
            std::to_string(image.width) + "x" + std::to_string(image.height) + "x" +
            std::to_string(image.channels) + " needs " + std::to_string(expected);
+  }
+  return {};
+}
+
+std::string CheckOptions(const std::filesystem::path& path, const WriteOptions& options) {
+  const Format format = FormatOf(path);
+  if (format == Format::Unknown) {
+    return "unknown image format '" + path.extension().string() + "' (use .png or .exr)";
+  }
+  if (format == Format::Png && options.pngBitsPerChannel != 8 && options.pngBitsPerChannel != 16) {
+    return "PNG bits per channel must be 8 or 16, not " + std::to_string(options.pngBitsPerChannel);
+  }
+  if (format == Format::Png && (options.pngLevel < 0 || options.pngLevel > 9)) {
+    return "the PNG compression level must be 0 to 9, not " + std::to_string(options.pngLevel);
+  }
+  if (format == Format::Exr && !detail::HasExr()) {
+    return detail::kNoOpenExr;
+  }
+  if (options.threads < 0) {
+    return "the encoder's thread count must be 0 (every core) or more";
   }
   return {};
 }
@@ -76,29 +100,60 @@ std::string ReserveTemporary(const std::filesystem::path& target, std::string& r
 
 }  // namespace
 
+std::optional<ExrCompression> ExrCompressionNamed(std::string_view name) {
+  for (const ExrCompression c : {ExrCompression::None, ExrCompression::Zip, ExrCompression::Zips,
+                                 ExrCompression::Piz, ExrCompression::Dwaa}) {
+    if (name == ExrCompressionName(c)) {
+      return c;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string_view ExrCompressionName(ExrCompression compression) {
+  switch (compression) {
+    case ExrCompression::None:
+      return "none";
+    case ExrCompression::Zip:
+      return "zip";
+    case ExrCompression::Zips:
+      return "zips";
+    case ExrCompression::Piz:
+      return "piz";
+    case ExrCompression::Dwaa:
+      return "dwaa";
+  }
+  return "?";
+}
+
+std::optional<SampleType> StorageFor(const std::filesystem::path& path, const WriteOptions& options,
+                                     std::string& error) {
+  if (std::string reason = CheckOptions(path, options); !reason.empty()) {
+    error = Failure(path, reason);
+    return std::nullopt;
+  }
+  if (FormatOf(path) == Format::Png) {
+    return options.pngBitsPerChannel == 16 ? SampleType::UInt16 : SampleType::UInt8;
+  }
+  return options.exrHalf ? SampleType::Half : SampleType::Float;
+}
+
 std::string WriteImage(const std::filesystem::path& path, const ImageBuffer& image,
                        const WriteOptions& options) {
-  const auto fail = [&path](const std::string& reason) {
-    return "cannot write '" + path.string() + "': " + reason;
-  };
   const Format format = FormatOf(path);
-  if (format == Format::Unknown) {
-    return fail("unknown image format '" + path.extension().string() + "' (use .png or .exr)");
+  std::string reason = CheckOptions(path, options);
+  if (reason.empty()) {
+    reason = CheckImage(image);
   }
-  if (std::string reason = CheckImage(image); !reason.empty()) {
-    return fail(reason);
+  if (!reason.empty()) {
+    return Failure(path, reason);
   }
-  if (format == Format::Png && options.pngBitsPerChannel != 8 && options.pngBitsPerChannel != 16) {
-    return fail("PNG bits per channel must be 8 or 16, not " +
-                std::to_string(options.pngBitsPerChannel));
-  }
-  std::string reason;
   const std::string temporary = ReserveTemporary(path, reason);
   if (temporary.empty()) {
-    return fail(reason);
+    return Failure(path, reason);
   }
-  reason = format == Format::Png ? detail::WritePng(temporary, image, options.pngBitsPerChannel)
-                                 : detail::WriteExr(temporary, image);
+  reason = format == Format::Png ? detail::WritePng(temporary, image, options)
+                                 : detail::WriteExr(temporary, image, options);
   if (reason.empty() && platform::RenameOver(temporary, path.string()) != 0) {
     reason = std::strerror(errno);
   }
@@ -109,7 +164,7 @@ std::string WriteImage(const std::filesystem::path& path, const ImageBuffer& ima
          at = reason.find(temporary, at)) {
       reason.replace(at, temporary.size(), path.string());
     }
-    return fail(reason);
+    return Failure(path, reason);
   }
   return {};
 }

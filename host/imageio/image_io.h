@@ -2,8 +2,10 @@
 // name's extension (.png or .exr, in any letter case).
 //
 // PNG: 8 or 16 bits per channel; samples are clamped to [0, 1] and rounded,
-// NaN becomes 0. OpenEXR: 32-bit float, unclamped, so negative, over-range
-// and non-finite samples survive.
+// NaN becomes 0. OpenEXR: 32-bit float (or 16-bit half float), unclamped, so
+// negative, over-range and non-finite samples survive.
+//
+// Both encoders run on as many threads as the options give.
 //
 // A write never leaves a partial file: the image goes to a temporary file in
 // the target's folder, which is then renamed over the target. On failure the
@@ -13,14 +15,34 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "imageio/image_buffer.h"
 
 namespace vh::img {
 
+// OpenEXR's compressions that a render can ask for; all but DWAA are
+// lossless. PIZ is the default: on this shader's images it writes faster
+// than ZIP and a smaller file.
+enum class ExrCompression { None, Zip, Zips, Piz, Dwaa };
+
+std::optional<ExrCompression> ExrCompressionNamed(std::string_view name);  // "zip", ...
+std::string_view ExrCompressionName(ExrCompression compression);
+
 struct WriteOptions {
-  int pngBitsPerChannel = 8;  // 8 or 16; ignored for OpenEXR
+  int pngBitsPerChannel = 8;  // 8 or 16
+  int pngLevel = 6;           // zlib's compression level, 0 (none) to 9 (smallest)
+  ExrCompression exrCompression = ExrCompression::Piz;
+  bool exrHalf = false;  // 16-bit half floats instead of 32-bit floats
+  int threads = 0;       // encoder threads; 0: every core
 };
+
+// The sample type an image for `path` is best held in, so that it is written
+// as it is (ImageBuffer::Unset(type, ...)): UInt8 or UInt16 for PNG, Float or
+// Half for OpenEXR. On a path or options that WriteImage would refuse: an
+// empty answer and error holds the line WriteImage would give.
+std::optional<SampleType> StorageFor(const std::filesystem::path& path, const WriteOptions& options,
+                                     std::string& error);
 
 // Returns an empty string on success, otherwise one line:
 // "cannot write '<path>': <reason>".
