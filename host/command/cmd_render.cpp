@@ -58,11 +58,7 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
     throw CommandError("--channel must be 0 to 15");
   }
   const vh::img::WriteOptions write = MakeWriteOptions(options.image, options.threads);
-  // A path the writer would refuse fails before the render, not after it.
-  const auto storage = vh::img::StorageFor(options.output, write, error);
-  if (!storage) {
-    throw CommandError(error);
-  }
+  const vh::img::SampleType storage = OutputStorage(options.output, write);
 
   auto session = OpenSession(global);
   vh::render::RenderJob job = MaterialChannelJob(*session, options.node, options.channel);
@@ -79,7 +75,7 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   // The render goes straight into the file's sample type; its pages are
   // first touched by the workers that fill them.
   vh::img::ImageBuffer image =
-      vh::img::ImageBuffer::Unset(*storage, job.width, job.height, job.hasAlpha ? 4 : 3);
+      vh::img::ImageBuffer::Unset(storage, job.width, job.height, job.hasAlpha ? 4 : 3);
   const double allocation = SecondsSince(allocating);
   ImageSink sink(image);
   vh::render::RenderStats stats;

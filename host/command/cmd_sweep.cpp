@@ -85,9 +85,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
     throw CommandError("--columns applies to a strip; a grid has one column per value");
   }
   const vh::img::WriteOptions write = MakeWriteOptions(options.image, options.threads);
-  if (!vh::img::StorageFor(options.output, write, error)) {
-    throw CommandError(error);
-  }
+  OutputStorage(options.output, write);
 
   auto session = OpenSession(global);
   VhNode* node = PrepareNode(*session, options.node);

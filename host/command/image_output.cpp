@@ -38,4 +38,11 @@ vh::img::WriteOptions MakeWriteOptions(const ImageOutputOptions& options, int th
   return write;
 }
 
+vh::img::SampleType OutputStorage(const std::string& output, const vh::img::WriteOptions& write) {
+  if (std::string failure = vh::img::CheckWritePath(output, write); !failure.empty()) {
+    throw CommandError(failure);
+  }
+  return vh::img::StorageFor(*vh::img::ImageFormatOf(output), write);
+}
+
 }  // namespace vh::command

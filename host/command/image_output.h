@@ -25,6 +25,11 @@ void AddImageOutputOptions(Subcommand& command, ImageOutputOptions& options);
 // a CommandError for a value out of range.
 vh::img::WriteOptions MakeWriteOptions(const ImageOutputOptions& options, int threads);
 
+// The sample type to render into for the output file; a CommandError with
+// the writer's own line for a path or options it would refuse, so that the
+// command fails before the render rather than after it.
+vh::img::SampleType OutputStorage(const std::string& output, const vh::img::WriteOptions& write);
+
 // Stores a render's rows into an image, converting each on the worker that
 // sampled it.
 class ImageSink final : public vh::render::PixelSink {

@@ -2,14 +2,17 @@
 #include <ImfChannelList.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
+#include <ImfIO.h>
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
 #include <ImfThreading.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -32,6 +35,50 @@ std::string OneLine(const char* text) {
   }
   return line;
 }
+
+// OpenEXR's bytes into the output. It goes back to fill in the line offset
+// table, which a stream (a pipe, standard output) cannot do: there the file
+// is made in memory and written out whole. A failure is kept as well as
+// thrown, since the library swallows what its destructor meets.
+class ExrOutput : public Imf::OStream {
+ public:
+  explicit ExrOutput(platform::OutputFile& out) : Imf::OStream(out.name().c_str()), out_(out) {}
+
+  void write(const char c[], int n) override {
+    const auto bytes = static_cast<std::size_t>(n);
+    if (!out_.seekable()) {
+      if (memory_.size() < at_ + bytes) {
+        memory_.resize(at_ + bytes);
+      }
+      std::memcpy(memory_.data() + at_, c, bytes);
+    } else if (!out_.write(c, bytes)) {
+      throw std::runtime_error(out_.failure());
+    }
+    at_ += bytes;
+  }
+
+  uint64_t tellp() override { return at_; }
+
+  void seekp(uint64_t position) override {
+    if (out_.seekable() && !out_.seek(position)) {
+      throw std::runtime_error(out_.failure());
+    }
+    at_ = position;
+  }
+
+  // After the library let go of the stream: the bytes kept in memory go out.
+  std::string finish() {
+    if (!out_.seekable()) {
+      out_.write(memory_.data(), memory_.size());
+    }
+    return out_.failure();
+  }
+
+ private:
+  platform::OutputFile& out_;
+  std::vector<char> memory_;
+  std::uint64_t at_ = 0;
+};
 
 Imf::Compression CompressionOf(ExrCompression compression) {
   switch (compression) {
@@ -63,7 +110,7 @@ float HalfToFloat(std::uint16_t bits) {
   return static_cast<float>(half(half::FromBits, bits));
 }
 
-std::string WriteExr(const std::string& path, const ImageBuffer& image,
+std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
                      const WriteOptions& options) {
   // Written as it is when held in the file's sample type, else from a copy.
   const SampleType type = options.exrHalf ? SampleType::Half : SampleType::Float;
@@ -76,6 +123,7 @@ std::string WriteExr(const std::string& path, const ImageBuffer& image,
   const std::size_t sampleBytes = options.exrHalf ? sizeof(HalfBits) : sizeof(float);
   const char* pixels = std::visit(
       [](const auto& v) { return reinterpret_cast<const char*>(v.data()); }, source.samples);
+  ExrOutput stream(out);
   try {
     // OpenEXR compresses the blocks of lines on its global pool's threads.
     const int threads = options.threads > 0
@@ -95,13 +143,13 @@ std::string WriteExr(const std::string& path, const ImageBuffer& image,
       char* base = const_cast<char*>(pixels + static_cast<std::size_t>(c) * sampleBytes);
       frame.insert(kChannelNames[c], Imf::Slice(pixelType, base, xStride, yStride));
     }
-    Imf::OutputFile file(path.c_str(), header, threads);
+    Imf::OutputFile file(stream, header, threads);
     file.setFrameBuffer(frame);
     file.writePixels(image.height);
   } catch (const std::exception& e) {
-    return OneLine(e.what());
+    return out.failure().empty() ? OneLine(e.what()) : out.failure();
   }
-  return {};
+  return stream.finish();
 }
 
 std::optional<ImageBuffer> ReadExr(const std::string& path, std::string& reason) {

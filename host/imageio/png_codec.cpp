@@ -82,7 +82,7 @@ bool ReadPixels(PngReader* r, png_bytep* rows) {
 
 // Written by the parallel encoder, which beats libpng's one thread many times
 // over at the same size (docs/performance.md); libpng reads.
-std::string WritePng(const std::string& path, const ImageBuffer& image,
+std::string WritePng(platform::OutputFile& out, const ImageBuffer& image,
                      const WriteOptions& options) {
   const int bits = options.pngBitsPerChannel;
   const SampleType type = bits == 16 ? SampleType::UInt16 : SampleType::UInt8;
@@ -97,23 +97,10 @@ std::string WritePng(const std::string& path, const ImageBuffer& image,
   encoding.threads = options.threads > 0
                          ? options.threads
                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    return std::strerror(errno);
-  }
-  std::string failure =
-      EncodePng(copy ? *copy : image, encoding, [file](const std::uint8_t* data, std::size_t size) {
-        if (std::fwrite(data, 1, size, file) != size) {
-          return std::string(std::strerror(errno));
-        }
-        return std::string();
-      });
-  // A full disk may only show when the buffered tail is flushed.
-  const bool closed = std::fclose(file) == 0;
-  if (failure.empty() && !closed) {
-    failure = std::strerror(errno);
-  }
-  return failure;
+  return EncodePng(copy ? *copy : image, encoding,
+                   [&out](const std::uint8_t* data, std::size_t size) {
+                     return out.write(data, size) ? std::string() : out.failure();
+                   });
 }
 
 std::optional<ImageBuffer> ReadPng(const std::string& path, std::string& reason) {

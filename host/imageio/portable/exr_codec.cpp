@@ -11,7 +11,7 @@ bool HasExr() {
   return false;
 }
 
-// Unused: this build makes no half image (StorageFor refuses OpenEXR).
+// Unused: this build makes no half image (CheckWriteOptions refuses OpenEXR).
 std::uint16_t HalfFromFloat(float) {
   return 0x7e00;  // NaN
 }
@@ -20,7 +20,7 @@ float HalfToFloat(std::uint16_t) {
   return std::numeric_limits<float>::quiet_NaN();
 }
 
-std::string WriteExr(const std::string&, const ImageBuffer&, const WriteOptions&) {
+std::string WriteExr(platform::OutputFile&, const ImageBuffer&, const WriteOptions&) {
   return kNoOpenExr;
 }
 

@@ -87,7 +87,7 @@ struct FileCloser {
 
 }  // namespace
 
-std::string WritePng(const std::string& path, const ImageBuffer& image,
+std::string WritePng(platform::OutputFile& out, const ImageBuffer& image,
                      const WriteOptions& options) {
   const int bitsPerChannel = options.pngBitsPerChannel;
   std::vector<std::uint8_t> rows = FilteredRows(image, bitsPerChannel);
@@ -112,21 +112,8 @@ std::string WritePng(const std::string& path, const ImageBuffer& image,
   AppendChunk(file, "IDAT", packed.get(), static_cast<std::size_t>(packedSize));
   AppendChunk(file, "IEND", nullptr, 0);
 
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) {
-    return std::strerror(errno);
-  }
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  const int writeError = errno;
-  // A full disk may only show when the buffered tail is flushed.
-  const bool closed = std::fclose(out) == 0;
-  if (!written) {
-    return std::strerror(writeError);
-  }
-  if (!closed) {
-    return std::strerror(errno);
-  }
-  return {};
+  out.write(file.data(), file.size());
+  return out.failure();
 }
 
 std::optional<ImageBuffer> ReadPng(const std::string& path, std::string& reason) {
