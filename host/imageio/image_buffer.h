@@ -18,6 +18,7 @@ namespace vh::img {
 // interprets them.
 struct HalfBits {
   std::uint16_t bits;
+  friend bool operator==(HalfBits, HalfBits) = default;
 };
 
 enum class SampleType { Double, Float, Half, UInt8, UInt16 };
