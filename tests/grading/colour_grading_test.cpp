@@ -111,7 +111,8 @@ TEST(GradeColour, MatchesTheGradingRules) {
 }
 
 // Every build gives these very bits: each case runs the steps with values
-// that round, so that a step done in another order or form shows.
+// that round, so that a step done in another order or form shows. The power
+// is left at 1: it is the platform's pow, which the next test pins.
 TEST(GradeColour, GivesTheSameBitsOnEveryBuild) {
   const GradeCase cases[] = {
       {"contrast",
@@ -138,21 +139,21 @@ TEST(GradeColour, GivesTheSameBitsOnEveryBuild) {
        1,
        {0x1.0346dc5d63885p-1, 0x1.5dcc63f141204p-1, 0x1.14bc6a7ef9db2p+0},
        0},
-      {"every step, green largest",
+      {"offset, contrast, more saturation, green largest",
        {0.3, 0.8, 0.1},
        0.05,
        0.2,
        0.3,
-       2.2,
-       {0x1.a6fdbdce49ad8p-5, 0x1.a01099cf46d91p-1, 0x0p+0},
+       1,
+       {0x1.0a3d70a3d70a2p-2, 0x1.d1eb851eb852p-1, 0x0p+0},
        0},
-      {"every step, red largest",
+      {"offset, less contrast, more saturation, red largest",
        {0.9, 0.6, 0.2},
        -0.1,
        -0.25,
        0.6,
-       0.45,
-       {0x1.b413f1583161p-1, 0x1.52ff73c68f0f4p-1, 0x0p+0},
+       1,
+       {0x1.6666666666667p-1, 0x1.9999999999998p-2, 0x0p+0},
        0},
       {"the round trip, blue largest",
        {0.25, 0.15, 0.95},
