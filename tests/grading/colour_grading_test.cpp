@@ -184,6 +184,8 @@ TEST(RgbToHsv, HexconeTriple) {
   EXPECT_NEAR(7.0 / 12.0, hsv.h, 1e-12);
   EXPECT_NEAR(2.0 / 3.0, hsv.s, 1e-12);
   EXPECT_EQ(0.6, hsv.v);
+  // A red hue is 0, not a full turn.
+  EXPECT_EQ(RgbToHsv({0.8, 0.2, 0.2}).h, 0.0);
 }
 
 struct HsvCase {
