@@ -13,11 +13,11 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "imageio/codecs.h"
 #include "imageio/half_float.h"
+#include "platform/usable_cores.h"
 
 namespace vh::img::detail {
 
@@ -126,9 +126,7 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
   ExrOutput stream(out);
   try {
     // OpenEXR compresses the blocks of lines on its global pool's threads.
-    const int threads = options.threads > 0
-                            ? options.threads
-                            : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int threads = options.threads > 0 ? options.threads : platform::UsableCores();
     if (Imf::globalThreadCount() != threads) {
       Imf::setGlobalThreadCount(threads);
     }
