@@ -22,7 +22,7 @@
 extern "C" {
 #endif
 
-#define VH_ABI_VERSION 1
+#define VH_ABI_VERSION 2
 
 /* Hosts older than this cannot run the plug-in. */
 #define VH_HOST_VERSION_MIN 2025100
@@ -366,7 +366,9 @@ struct VhNodeCallbacks {
   uint32_t version;
   VhInstance* (*alloc)(void); /* NULL: the node cannot be created */
   void (*destroy)(VhInstance* instance);
-  VhBool (*init)(VhInstance* instance, VhNode* node);
+  /* isCloneInit != 0: the node is a copy, whose parameters are copied in
+   * right after. */
+  VhBool (*init)(VhInstance* instance, VhNode* node, VhBool isCloneInit);
   void (*free)(VhInstance* instance, VhNode* node);
   VhBool (*message)(VhInstance* instance, VhNode* node, int32_t type, void* data);
   VhBool (*getDDescription)(VhInstance* instance, VhNode* node, VhDescription* description,

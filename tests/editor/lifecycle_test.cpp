@@ -25,7 +25,7 @@ TEST(Lifecycle, FreeReleasesTheChildOnceAndInitThenMakesAFreshOne) {
   Callbacks(node).free(Instance(node), node);
   EXPECT_EQ(scene.host.counters().noiseFreed - start.noiseFreed, 1);
 
-  Callbacks(node).init(Instance(node), node);
+  Callbacks(node).init(Instance(node), node, 0);
   EXPECT_EQ(scene.host.counters().noiseAllocated - start.noiseAllocated, 1);
   // Freeing the node releases the fresh child too.
   scene.host.freeNode(node);
@@ -42,9 +42,9 @@ TEST(Lifecycle, AFailedChildAllocationIsNeverRetried) {
   EXPECT_EQ(scene.host.counters().noiseAllocated, 0);
 
   // Neither a second Init nor a Free followed by an Init tries again.
-  Callbacks(node).init(Instance(node), node);
+  Callbacks(node).init(Instance(node), node, 0);
   Callbacks(node).free(Instance(node), node);
-  Callbacks(node).init(Instance(node), node);
+  Callbacks(node).init(Instance(node), node, 0);
   EXPECT_EQ(scene.host.faults().calls(vh::FaultOp::NodeAlloc), 1);
   EXPECT_EQ(scene.host.counters().noiseAllocated, 0);
 
