@@ -106,17 +106,17 @@ const MalformedCase kMalformed[] = {
     {"BinaryGarbage", kRes, std::string("CONTAINER Xt {\n\0\x01\xff }", 20),
      ":2: unexpected byte 0x00"},
     // String tables.
-    {"UnterminatedString", kStr, "STRINGTABLE xt {\n T_A \"A;\n}", ":2: unterminated string"},
-    {"UnknownStringKey", kStr, "STRINGTABLE xt {\n T_NOPE \"x\";\n}", ":2: unknown symbol T_NOPE"},
-    {"KeyOfOtherTable", kStr, "STRINGTABLE xt {\n IDS_T \"x\";\n}",
+    {"UnterminatedString", kStr, "STRINGTABLE Xt {\n T_A \"A;\n}", ":2: unterminated string"},
+    {"UnknownStringKey", kStr, "STRINGTABLE Xt {\n T_NOPE \"x\";\n}", ":2: unknown symbol T_NOPE"},
+    {"KeyOfOtherTable", kStr, "STRINGTABLE Xt {\n IDS_T \"x\";\n}",
      ":2: IDS_T is not part of description Xt"},
-    {"KeyTwice", kStr, "STRINGTABLE xt {\n T_A \"a\";\n T_A \"b\";\n}", ":3: T_A has two strings"},
-    {"UnknownEscape", kStr, "STRINGTABLE xt {\n T_A \"a\\n\";\n}",
+    {"KeyTwice", kStr, "STRINGTABLE Xt {\n T_A \"a\";\n T_A \"b\";\n}", ":3: T_A has two strings"},
+    {"UnknownEscape", kStr, "STRINGTABLE Xt {\n T_A \"a\\n\";\n}",
      ":2: unknown escape in string (only \\\" and \\\\ are allowed)"},
-    {"InvalidUtf8", kStr, "STRINGTABLE xt {\n T_A \"\xC3\x28\";\n}",
+    {"InvalidUtf8", kStr, "STRINGTABLE Xt {\n T_A \"\xC3\x28\";\n}",
      ":2: string is not valid UTF-8"},
-    {"OtherTableName", kStr, "STRINGTABLE xq { }", ":1: string table is named xq, expected xt"},
-    {"UnclosedTable", kStr, "STRINGTABLE xt {\n T_A \"a\";\n",
+    {"OtherTableName", kStr, "STRINGTABLE xq { }", ":1: string table is named xq, expected Xt"},
+    {"UnclosedTable", kStr, "STRINGTABLE Xt {\n T_A \"a\";\n",
      ":1: '{' of STRINGTABLE is never closed"},
     {"GlobalUnknownSymbol", kGlobalStr, "STRINGTABLE {\n T_NOPE \"x\";\n}",
      ":2: unknown symbol T_NOPE"},
@@ -169,7 +169,7 @@ TEST_F(ResourceFormat, MissingPiecesAreNamed) {
 
 TEST_F(ResourceFormat, MissingStringsFallBack) {
   // A label without a string shows its symbol.
-  write("strings_en-US/description/xt.str", "STRINGTABLE xt { T_B \"B\"; }");
+  write("strings_en-US/description/xt.str", "STRINGTABLE Xt { T_B \"B\"; }");
   // A language folder lacking a file takes the en-US one.
   write("strings_de-DE/c4d_strings.str", "STRINGTABLE { IDS_T \"Test DE\"; }");
   const auto folder = load("de-DE");
