@@ -263,6 +263,7 @@ void SSample(VhNode* shader, VhChannelData* cd, VhVector* colour) {
 
 // ---- layer-shader library
 VhLayer* LGetFirstLayer(VhNode* layerShader) {
+  W().counters.layerReads.fetch_add(1, std::memory_order_relaxed);
   return FirstLayer(layerShader);
 }
 VhLayer* LGetNextLayer(VhLayer* layer) {
