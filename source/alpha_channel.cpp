@@ -130,6 +130,16 @@ Bool LayersMayHold(BaseShader* layerShader, const BaseShader* node) {
   return FindInLayers(layerShader, isNode, found) != Search::NotFound;
 }
 
+// Whether node sits in the shader lists below shader, at any depth.
+Bool Holds(BaseShader* shader, BaseShader* node) {
+  for (BaseShader* up = node->GetUp(); up != nullptr; up = up->GetUp()) {
+    if (up == shader) {
+      return true;
+    }
+  }
+  return false;
+}
+
 BaseMaterial* StandardMaterialOf(const BaseShader* node) {
   BaseList2D* owner = node->GetMain();
   return owner != nullptr && owner->GetType() == kStandardMaterialType
@@ -176,20 +186,15 @@ void CopyToAlphaChannel(BaseShader* node) {
   }
   BaseShader* current = channel->GetShader();
   // Freeing the current shader would destroy this node while its own command
-  // runs when the node is that shader or lies anywhere inside it.
-  if (current != nullptr && (current == node || (current->GetType() == kLayerShaderType &&
-                                                 LayersMayHold(current, node)))) {
+  // runs when the node is that shader or lies anywhere inside it: in its
+  // shader lists, or in its layers, which a layer may also link.
+  if (current != nullptr &&
+      (current == node || Holds(current, node) ||
+       (current->GetType() == kLayerShaderType && LayersMayHold(current, node)))) {
     return;
   }
   if (current != nullptr) {
     current->Remove();
-    // A node in the shader's list that no shader layer links (or that the
-    // layers cannot be read to find) shows only now: out of the material's
-    // list, the shader takes the node's owner with it.
-    if (node->GetMain() != material) {
-      material->InsertShader(current, nullptr);
-      return;
-    }
     BaseShader::Free(current);
     RefreshMaterial(material);
   }

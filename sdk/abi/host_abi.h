@@ -211,6 +211,9 @@ typedef struct VhNodeOps {
   /* The shader base class's own handlers, for plug-ins that pass a call on. */
   VhBool (*baseMessage)(VhNode* node, int32_t type, void* data);
   VhBool (*baseGetDDescription)(VhNode* node, VhDescription* description, int32_t* flags);
+  /* The shader whose list holds this shader, or NULL at the top of a
+   * material's list and for any other node. */
+  VhNode* (*getUp)(const VhNode* node);
 } VhNodeOps;
 
 typedef struct VhDocumentOps {

@@ -17,6 +17,10 @@ class BaseShader : public BaseList2D {
   // Frees the shader (unlinking it first) and clears the pointer.
   static void Free(BaseShader*& ps);
 
+  // The shader whose list holds this one, or nullptr at the top of a
+  // material's list.
+  BaseShader* GetUp();
+
   INITRENDERRESULT InitRender(const InitRenderStruct& is);
   void FreeRender();
   // Safe from many threads between InitRender and FreeRender. Inline: it

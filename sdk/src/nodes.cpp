@@ -92,6 +92,10 @@ void BaseShader::Free(BaseShader*& ps) {
   }
 }
 
+BaseShader* BaseShader::GetUp() {
+  return From<BaseShader>(Tables().node->getUp(N(this)));
+}
+
 INITRENDERRESULT BaseShader::InitRender(const InitRenderStruct& is) {
   return static_cast<INITRENDERRESULT>(Tables().shader->initRender(N(this), Access::Host(is)));
 }
