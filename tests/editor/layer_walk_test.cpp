@@ -40,6 +40,17 @@ class LayerWalk : public ::testing::Test {
     return scene.host.counters().layerReads - before;
   }
 
+  // A press that must be refused: the node and the alpha channel's shader
+  // stay. Answers how many layer shaders it read.
+  std::int64_t pressRefused(VhNode* node) {
+    const std::uint64_t serial = node->serial;
+    VhNode* alpha = scene.host.channelShader(scene.material, kAlpha);
+    const std::int64_t reads = pressCopy(node);
+    EXPECT_TRUE(scene.alive(node, serial));
+    EXPECT_EQ(scene.host.channelShader(scene.material, kAlpha), alpha);
+    return reads;
+  }
+
   // The chain: 30 layer shaders, each with two layers that both link the
   // next; the last one's layers are given.
   VhNode* chain(int length) {
@@ -88,10 +99,7 @@ TEST_F(LayerWalk, TwoLayerShadersThatLinkEachOtherFindTheNodeBehindTheCircle) {
 
   // The node sits inside the alpha channel's layers: the copy is refused and
   // nothing is freed.
-  const std::uint64_t serial = node->serial;
-  EXPECT_EQ(pressCopy(node), 2);
-  EXPECT_TRUE(scene.alive(node, serial));
-  EXPECT_EQ(scene.host.channelShader(scene.material, kAlpha), a);
+  EXPECT_EQ(pressRefused(node), 2);
 }
 
 // Without the node inside, every way through the chain must be ruled out:
@@ -120,10 +128,7 @@ TEST_F(LayerWalk, AChainOfDoubleLinksFindsTheNodeAtItsEnd) {
   EXPECT_EQ(enabled(other, kButtonAlphaCopy), std::make_pair(true, std::int64_t{30}));
 
   // The copy from the node inside is refused after one way down the chain.
-  const std::uint64_t serial = node->serial;
-  EXPECT_EQ(pressCopy(node), 30);
-  EXPECT_TRUE(scene.alive(node, serial));
-  EXPECT_EQ(scene.host.channelShader(scene.material, kAlpha), first);
+  EXPECT_EQ(pressRefused(node), 30);
 }
 
 }  // namespace
