@@ -3,13 +3,14 @@
 // alpha when the material has one.
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 #include "command/command_error.h"
 #include "command/commands.h"
+#include "command/output_target.h"
+#include "command/progress.h"
 #include "command/render_job_setup.h"
 #include "imageio/image_io.h"
-#include "platform/process.h"
+#include "platform/usable_cores.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
 
@@ -18,24 +19,13 @@ namespace {
 
 struct RenderOptions {
   NodeOptions node;
-  std::string output;
+  OutputOptions output;
   std::string size = "512";
   int threads = 0;
   int channel = 0;
   int bits = 8;
   bool quiet = false;
 };
-
-void ShowProgress(int done, int total) {
-  const int width = 40;
-  const int filled = total > 0 ? done * width / total : width;
-  std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################",
-               width - filled, "", total > 0 ? done * 100 / total : 100);
-  if (done == total) {
-    std::fprintf(stderr, "\n");
-  }
-  std::fflush(stderr);
-}
 
 int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   std::string error;
@@ -52,15 +42,23 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   if (options.bits != 8 && options.bits != 16) {
     throw CommandError("--bits must be 8 or 16");
   }
+  const img::ImageFormat format = ImageOutputFormat(options.output);
+  img::WriteOptions write;
+  write.pngBitsPerChannel = options.bits;
+  if (const std::string reason = img::CheckWriteOptions(format, write); !reason.empty()) {
+    throw CommandError("cannot write '" + options.output.name + "': " + reason);
+  }
+  // Before the work: a file that cannot be written fails now, not after it.
+  const auto out = OpenOutput(options.output.name, options.output.noClobber, true);
 
   auto session = OpenSession(global);
   vh::render::RenderJob job = MaterialChannelJob(*session, options.node, options.channel);
   job.width = size->width;
   job.height = size->height;
-  job.threads = options.threads;
+  job.threads = options.threads > 0 ? options.threads : platform::UsableCores();
 
   vh::render::RenderObserver observer;
-  if (!options.quiet && platform::IsTerminal(stderr)) {
+  if (ShowsProgress(options.quiet)) {
     observer.progress = ShowProgress;
   }
   vh::render::RenderStats stats;
@@ -72,32 +70,40 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   buffer.height = image.height;
   buffer.channels = image.channels;
   buffer.samples = std::move(image.pixels);
-  vh::img::WriteOptions write;
-  write.pngBitsPerChannel = options.bits;
-  const std::string failure = vh::img::WriteImage(options.output, buffer, write);
+  const std::string failure = vh::img::WriteImage(*out, format, buffer, write);
   if (!failure.empty()) {
     throw CommandError(failure);
   }
-  std::printf("%s: %dx%d%s, %d threads, %.3f s, %.0f samples/s\n", options.output.c_str(),
-              job.width, job.height, job.hasAlpha ? " with alpha" : "", stats.threads,
-              stats.seconds, stats.samplesPerSecond);
+  std::fprintf(ReportStream(out.get()), "%s: %dx%d%s, %d threads, %.3f s, %.0f samples/s\n",
+               options.output.name.c_str(), job.width, job.height,
+               job.hasAlpha ? " with alpha" : "", stats.threads, stats.seconds,
+               stats.samplesPerSecond);
   return 0;
 }
 
 }  // namespace
 
-void AddRenderCommand(CommandLine& line, const GlobalOptions& global) {
-  Subcommand command = line.addSubcommand(
-      "render", "render a material channel over the UV square to a PNG or OpenEXR image");
+void AddRenderCommand(CommandLine& line, GlobalOptions& global) {
+  Subcommand command =
+      AddSubcommand(line, global, "render",
+                    "render a material channel over the UV square to a PNG or OpenEXR image");
   auto options = std::make_shared<RenderOptions>();
   AddNodeOptions(command, options->node);
-  command.option("-o,--output", options->output, "image file: .png or .exr").required();
-  command.option("--size", options->size, "W or WxH (default 512)");
-  command.option("--threads", options->threads, "render threads (default 0: every core)");
-  command.option("--channel", options->channel,
-                 "material channel to render (default 0, colour; 7: alpha)");
-  command.option("--bits", options->bits, "PNG bits per channel: 8 or 16");
-  command.flag("-q,--quiet", options->quiet, "no progress display");
+  AddOutputOptions(command, options->output, OutputKind::Image,
+                   "image file: .png or .exr; - for standard output")
+      .required();
+  command.option("--size", options->size, "W or WxH (default 512)").valueName("SIZE");
+  command.option("--threads", options->threads, "render threads (default 0: every core)")
+      .valueName("N");
+  command
+      .option("--channel", options->channel,
+              "material channel to render (default 0, colour; 7: alpha)")
+      .valueName("N");
+  command.option("--bits", options->bits, "PNG bits per channel: 8 or 16").valueName("8|16");
+  AddQuietFlag(command, options->quiet);
+  command.examples({"vapora-host render -o out.png --size 1920x1080",
+                    "vapora-host render scene.json --set VAPORA_SCALE=2 -o out.exr",
+                    "vapora-host render -o - | display -"});
   command.runs([&global, options] { return RunRender(global, *options); });
 }
 

@@ -242,11 +242,13 @@ std::optional<Setting> ParseSetting(std::string_view text, std::string& error) {
     return std::nullopt;
   }
   const std::string_view name = text.substr(0, equals);
-  for (const char c : name) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      error = "a setting's name cannot hold spaces: " + Quoted(text);
-      return std::nullopt;
-    }
+  // Inner spaces belong to editor labels ("Noise Strength"); nothing else
+  // does.
+  const bool spaceAtEnd = name.front() == ' ' || name.back() == ' ';
+  if (spaceAtEnd || name.find_first_of("\t\n\r") != std::string_view::npos) {
+    error = "a setting's name cannot start or end with a space, or hold tabs or line breaks: " +
+            Quoted(text);
+    return std::nullopt;
   }
   return Setting{std::string(name), std::string(text.substr(equals + 1))};
 }
