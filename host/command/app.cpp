@@ -125,7 +125,7 @@ int Run(int argc, char** argv) {
 }
 
 int Main(int argc, char** argv) {
-  platform::GuardStandardStreams();
+  platform::PrepareStandardStreams();
   const int exitCode = Run(argc, argv);
   const std::string failure = platform::CloseStandardOutput();
   if (!failure.empty() && exitCode == 0) {
