@@ -2,6 +2,10 @@
 # on every platform, so no contraction into fused multiply-add and no
 # fast-math, for every target.
 add_compile_options(-Wall -Wextra -Wpedantic -ffp-contract=off -fno-fast-math)
+# The presets (and so CI) stop at any warning; a plain configure, as
+# packagers and projects that embed this one run it, only shows them, so that
+# a compiler's new or false warnings never stop a user's build.
+option(VAPORA_WERROR "Treat compiler warnings as errors" OFF)
 if(VAPORA_WERROR)
   add_compile_options(-Werror)
 endif()

@@ -11,13 +11,24 @@
 
 namespace vh::command {
 
+#ifndef VAPORA_INSTALLED_PLUGINS
+#define VAPORA_INSTALLED_PLUGINS "../lib/vapora/plugins"
+#endif
+
 std::filesystem::path DefaultPluginPath() {
   const std::filesystem::path self = platform::ExecutablePath();
   const char* folder = platform::PluginFolderName();
   if (self.empty()) {
     return std::filesystem::path("plugins") / folder;
   }
-  return (self.parent_path() / ".." / "plugins" / folder).lexically_normal();
+  // Beside the command as the build makes it, or where cmake --install put it.
+  const std::filesystem::path built =
+      (self.parent_path() / ".." / "plugins" / folder).lexically_normal();
+  const std::filesystem::path installed =
+      (self.parent_path() / VAPORA_INSTALLED_PLUGINS / folder).lexically_normal();
+  std::error_code ec;
+  return std::filesystem::exists(built, ec) || !std::filesystem::exists(installed, ec) ? built
+                                                                                       : installed;
 }
 
 namespace {

@@ -19,7 +19,8 @@ namespace vh::command {
 inline constexpr std::int32_t kVaporaType = 1063482;
 
 // The plug-in folder the build made, found beside the command:
-// <bin>/../plugins/vapora.
+// <bin>/../plugins/vapora, or where cmake --install put it:
+// <bin>/../lib/vapora/plugins/vapora.
 std::filesystem::path DefaultPluginPath();
 
 // A scene as it lives in the host's world, with the scene file's references.

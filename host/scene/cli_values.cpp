@@ -28,8 +28,15 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict inside
+// std::string for "'" + std::string(...) (GCC bug 105329).
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 // from_chars alone would take "nan(xyz)" and "infinity" and refuse a

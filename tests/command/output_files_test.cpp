@@ -38,7 +38,10 @@ constexpr const char* kSmall = "--size 24x16 -q";
 
 class OutputFiles : public vapora_test::HostCommandTest {
  protected:
-  std::string quoted(const std::string& name) const { return "'" + path(name) + "'"; }
+  // Appended, not "'" + path: GCC 12 -O3 warns falsely of that (GCC bug 105329).
+  std::string quoted(const std::string& name) const {
+    return std::string(1, '\'').append(path(name)).append(1, '\'');
+  }
   std::string read(const std::string& name) const { return ReadFile(dir_ / name); }
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << text;
