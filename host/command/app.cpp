@@ -80,6 +80,15 @@ void AddNodeOptions(Subcommand& command, NodeOptions& options, bool scenePositio
       .valueName("KNOTS");
 }
 
+void AddChannelOption(Subcommand& command, int& channel) {
+  command.option("--channel", channel, "material channel to render (default 0, colour; 7: alpha)")
+      .valueName("N");
+}
+
+void AddThreadsOption(Subcommand& command, int& threads) {
+  command.option("--threads", threads, "render threads (default 0: every core)").valueName("N");
+}
+
 void AddQuietFlag(Subcommand& command, bool& quiet) {
   command.flag("-q,--quiet", quiet, "no progress display");
 }

@@ -260,10 +260,7 @@ void AddBenchCommand(CommandLine& line, GlobalOptions& global) {
       .commaSeparated();
   command.option("--repeat", options->repeat, "renders per size and thread count (default 3)")
       .valueName("N");
-  command
-      .option("--channel", options->channel,
-              "material channel to render (default 0, colour; 7: alpha)")
-      .valueName("N");
+  AddChannelOption(command, options->channel);
   command
       .option("--json", options->json,
               "also write the figures to this JSON file (-: standard output, the table then "

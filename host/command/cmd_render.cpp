@@ -93,12 +93,8 @@ void AddRenderCommand(CommandLine& line, GlobalOptions& global) {
                    "image file: .png or .exr; - for standard output")
       .required();
   command.option("--size", options->size, "W or WxH (default 512)").valueName("SIZE");
-  command.option("--threads", options->threads, "render threads (default 0: every core)")
-      .valueName("N");
-  command
-      .option("--channel", options->channel,
-              "material channel to render (default 0, colour; 7: alpha)")
-      .valueName("N");
+  AddThreadsOption(command, options->threads);
+  AddChannelOption(command, options->channel);
   command.option("--bits", options->bits, "PNG bits per channel: 8 or 16").valueName("8|16");
   AddQuietFlag(command, options->quiet);
   command.examples({"vapora-host render -o out.png --size 1920x1080",

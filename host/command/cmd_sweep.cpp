@@ -191,12 +191,8 @@ void AddSweepCommand(CommandLine& line, GlobalOptions& global) {
       .option("--columns", options->columns,
               "wrap a strip after this many cells (default 0: one row)")
       .valueName("N");
-  command
-      .option("--channel", options->channel,
-              "material channel to render (default 0, colour; 7: alpha)")
-      .valueName("N");
-  command.option("--threads", options->threads, "render threads (default 0: every core)")
-      .valueName("N");
+  AddChannelOption(command, options->channel);
+  AddThreadsOption(command, options->threads);
   command
       .option("--title", options->title,
               "text above the cells (default: the editor's labels; empty: none)")

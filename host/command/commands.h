@@ -32,6 +32,9 @@ void AddNodeOptions(Subcommand& command, NodeOptions& options, bool scenePositio
 
 // -q/--quiet, for the commands that show progress.
 void AddQuietFlag(Subcommand& command, bool& quiet);
+// --channel N and --threads N of the commands that render.
+void AddChannelOption(Subcommand& command, int& channel);
+void AddThreadsOption(Subcommand& command, int& threads);
 
 // Loads the plug-in in the session's host; a CommandError if it cannot.
 std::unique_ptr<Session> OpenSession(const GlobalOptions& global);
