@@ -2,7 +2,8 @@
 // thread counts, each repeated, with the median run's samples per second, how
 // well the render scales (speed-up over one thread, divided by the threads)
 // and how much of the time its threads had a core; prints a table and, with
-// --json, writes the figures.
+// --json, writes the figures. With --commands: whole render commands instead
+// (whole_command_bench.h).
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include "command/output_target.h"
 #include "command/progress.h"
 #include "command/render_job_setup.h"
+#include "command/whole_command_bench.h"
 #include "platform/usable_cores.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
@@ -30,6 +32,9 @@ struct BenchOptions {
   std::string json;
   bool noClobber = false;
   bool quiet = false;
+  bool commands = false;
+  bool sizesGiven = false;
+  bool threadsGiven = false;
 };
 
 struct Row {
@@ -198,6 +203,20 @@ int RunBench(const GlobalOptions& global, const BenchOptions& options) {
     throw CommandError("--channel must be 0 to 15");
   }
 
+  if (options.commands) {
+    WholeCommandBench bench;
+    bench.sizes = options.sizesGiven ? sizes : std::vector<vh::cli::ImageSize>{{3840, 2160}};
+    bench.threads = options.threadsGiven ? threads : std::vector<int>{8};
+    bench.repeat = options.repeat;
+    bench.channel = options.channel;
+    bench.json = options.json;
+    bench.noClobber = options.noClobber;
+    // The plug-in and scene must load here before a command is timed.
+    auto session = OpenSession(global);
+    MaterialChannelJob(*session, options.node, options.channel);
+    return RunWholeCommandBench(global, options.node, bench);
+  }
+
   // Before the work: a file that cannot be written fails now, not after it.
   std::unique_ptr<platform::OutputFile> out;
   if (!options.json.empty()) {
@@ -247,17 +266,20 @@ void AddBenchCommand(CommandLine& line, GlobalOptions& global) {
   AddNodeOptions(command, options->node);
   command
       .option("--sizes", options->sizes,
-              "W or WxH; once per size or comma-separated (default 1024x1024,3840x2160)")
+              "W or WxH; once per size or comma-separated (default 1024x1024,3840x2160; with "
+              "--commands 3840x2160)")
       .valueName("SIZE")
       .repeatable()
-      .commaSeparated();
+      .commaSeparated()
+      .each([options](const std::string&) { options->sizesGiven = true; });
   command
       .option("--threads", options->threads,
               "thread counts; once per count or comma-separated; 0 is every core "
-              "(default 1,2,4,8,0)")
+              "(default 1,2,4,8,0; with --commands 8)")
       .valueName("N")
       .repeatable()
-      .commaSeparated();
+      .commaSeparated()
+      .each([options](const std::string&) { options->threadsGiven = true; });
   command.option("--repeat", options->repeat, "renders per size and thread count (default 3)")
       .valueName("N");
   AddChannelOption(command, options->channel);
@@ -267,6 +289,9 @@ void AddBenchCommand(CommandLine& line, GlobalOptions& global) {
               "to standard error)")
       .valueName("FILE");
   command.flag("-n,--no-clobber", options->noClobber, "never replace an existing --json file");
+  command.flag("--commands", options->commands,
+               "time whole render commands instead, one process each: PNG 8 and 16 bits, "
+               "OpenEXR piz, zip and none, each phase beside the sampling");
   AddQuietFlag(command, options->quiet);
   command.examples({"vapora-host bench --sizes 512,1024 --threads 1,4,0",
                     "vapora-host bench scene.json --repeat 5 --json figures.json"});

@@ -1,11 +1,13 @@
 // vapora-host render: renders a material channel over the UV square to a PNG
 // or OpenEXR image from many threads, with the alpha channel as the image's
 // alpha when the material has one.
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
 #include "command/command_error.h"
 #include "command/commands.h"
+#include "command/image_output.h"
 #include "command/output_target.h"
 #include "command/progress.h"
 #include "command/render_job_setup.h"
@@ -23,11 +25,17 @@ struct RenderOptions {
   std::string size = "512";
   int threads = 0;
   int channel = 0;
-  int bits = 8;
+  ImageOutputOptions image;
   bool quiet = false;
+  bool timings = false;
 };
 
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 int RunRender(const GlobalOptions& global, const RenderOptions& options) {
+  const auto started = std::chrono::steady_clock::now();
   std::string error;
   auto size = vh::cli::ParseImageSize(options.size, error);
   if (!size) {
@@ -39,15 +47,9 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   if (options.channel < 0 || options.channel > 15) {
     throw CommandError("--channel must be 0 to 15");
   }
-  if (options.bits != 8 && options.bits != 16) {
-    throw CommandError("--bits must be 8 or 16");
-  }
-  const img::ImageFormat format = ImageOutputFormat(options.output);
-  img::WriteOptions write;
-  write.pngBitsPerChannel = options.bits;
-  if (const std::string reason = img::CheckWriteOptions(format, write); !reason.empty()) {
-    throw CommandError("cannot write '" + options.output.name + "': " + reason);
-  }
+  const int threads = options.threads > 0 ? options.threads : platform::UsableCores();
+  const vh::img::WriteOptions write = MakeWriteOptions(options.image, threads);
+  const ImagePlan plan = PlanImageOutput(options.output, write);
   // Before the work: a file that cannot be written fails now, not after it.
   const auto out = OpenOutput(options.output.name, options.output.noClobber, true);
 
@@ -55,29 +57,41 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   vh::render::RenderJob job = MaterialChannelJob(*session, options.node, options.channel);
   job.width = size->width;
   job.height = size->height;
-  job.threads = options.threads > 0 ? options.threads : platform::UsableCores();
+  job.threads = threads;
+  const double startUp = SecondsSince(started);
 
   vh::render::RenderObserver observer;
   if (ShowsProgress(options.quiet)) {
     observer.progress = ShowProgress;
   }
+  const auto allocating = std::chrono::steady_clock::now();
+  // The render goes straight into the file's sample type; its pages are
+  // first touched by the workers that fill them.
+  vh::img::ImageBuffer image =
+      vh::img::ImageBuffer::Unset(plan.storage, job.width, job.height, job.hasAlpha ? 4 : 3);
+  const double allocation = SecondsSince(allocating);
+  ImageSink sink(image);
   vh::render::RenderStats stats;
-  vh::render::Image image =
-      vh::render::Render(*session->host().tables().shader, job, &stats, &observer);
+  vh::render::Render(*session->host().tables().shader, job, sink, &stats, &observer);
 
-  vh::img::ImageBuffer buffer;
-  buffer.width = image.width;
-  buffer.height = image.height;
-  buffer.channels = image.channels;
-  buffer.samples = std::move(image.pixels);
-  const std::string failure = vh::img::WriteImage(*out, format, buffer, write);
+  const auto writing = std::chrono::steady_clock::now();
+  const std::string failure = vh::img::WriteImage(*out, plan.format, image, write);
   if (!failure.empty()) {
     throw CommandError(failure);
   }
-  std::fprintf(ReportStream(out.get()), "%s: %dx%d%s, %d threads, %.3f s, %.0f samples/s\n",
+  const double written = SecondsSince(writing);
+  std::FILE* report = ReportStream(out.get());
+  std::fprintf(report, "%s: %dx%d%s, %d threads, %.3f s, %.0f samples/s\n",
                options.output.name.c_str(), job.width, job.height,
                job.hasAlpha ? " with alpha" : "", stats.threads, stats.seconds,
                stats.samplesPerSecond);
+  if (options.timings) {
+    std::fprintf(report,
+                 "timings: start-up %.6f s, before sampling %.6f s, sampling %.6f s, after "
+                 "sampling %.6f s, writing %.6f s\n",
+                 startUp, allocation + stats.beforeSeconds, stats.seconds, stats.afterSeconds,
+                 written);
+  }
   return 0;
 }
 
@@ -95,8 +109,11 @@ void AddRenderCommand(CommandLine& line, GlobalOptions& global) {
   command.option("--size", options->size, "W or WxH (default 512)").valueName("SIZE");
   AddThreadsOption(command, options->threads);
   AddChannelOption(command, options->channel);
-  command.option("--bits", options->bits, "PNG bits per channel: 8 or 16").valueName("8|16");
+  AddImageOutputOptions(command, options->image);
   AddQuietFlag(command, options->quiet);
+  command.flag("--timings", options->timings,
+               "also print how long each phase took: start-up, before sampling, sampling, after "
+               "sampling, writing");
   command.examples({"vapora-host render -o out.png --size 1920x1080",
                     "vapora-host render scene.json --set VAPORA_SCALE=2 -o out.exr",
                     "vapora-host render -o - | display -"});

@@ -6,6 +6,7 @@
 
 #include "command/command_error.h"
 #include "command/commands.h"
+#include "command/image_output.h"
 #include "command/output_target.h"
 #include "command/overrides.h"
 #include "command/progress.h"
@@ -25,6 +26,7 @@ struct SweepOptions {
   NodeOptions node;
   std::vector<std::string> vary;
   OutputOptions output;
+  ImageOutputOptions image;
   std::string cell = "128";
   int columns = 0;
   int channel = 0;
@@ -86,10 +88,9 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   if (options.columns > 0 && options.vary.size() == 2) {
     throw CommandError("--columns applies to a strip; a grid has one column per value");
   }
-  const img::ImageFormat format = ImageOutputFormat(options.output);
-  if (const std::string reason = img::CheckWriteOptions(format, {}); !reason.empty()) {
-    throw CommandError("cannot write '" + options.output.name + "': " + reason);
-  }
+  const int threads = options.threads > 0 ? options.threads : platform::UsableCores();
+  const vh::img::WriteOptions write = MakeWriteOptions(options.image, threads);
+  const img::ImageFormat format = PlanImageOutput(options.output, write).format;
   // Before the work: a file that cannot be written fails now, not after it.
   const auto out = OpenOutput(options.output.name, options.output.noClobber, true);
 
@@ -134,7 +135,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   job.colour = {shader, options.channel};
   job.width = cell->width;
   job.height = cell->height;
-  job.threads = options.threads > 0 ? options.threads : platform::UsableCores();
+  job.threads = threads;
 
   ContactSheet contactSheet(sheet, font);
   const bool progress = ShowsProgress(options.quiet);
@@ -157,7 +158,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   }
 
   const vh::img::ImageBuffer& image = contactSheet.image();
-  const std::string failure = vh::img::WriteImage(*out, format, image);
+  const std::string failure = vh::img::WriteImage(*out, format, image, write);
   if (!failure.empty()) {
     throw CommandError(failure);
   }
@@ -193,6 +194,7 @@ void AddSweepCommand(CommandLine& line, GlobalOptions& global) {
       .valueName("N");
   AddChannelOption(command, options->channel);
   AddThreadsOption(command, options->threads);
+  AddImageOutputOptions(command, options->image);
   command
       .option("--title", options->title,
               "text above the cells (default: the editor's labels; empty: none)")

@@ -56,10 +56,49 @@ std::string CheckWriteOptions(ImageFormat format, const WriteOptions& options) {
       options.pngBitsPerChannel != 16) {
     return "PNG bits per channel must be 8 or 16, not " + std::to_string(options.pngBitsPerChannel);
   }
+  if (format == ImageFormat::Png && (options.pngLevel < 0 || options.pngLevel > 9)) {
+    return "the PNG compression level must be 0 to 9, not " + std::to_string(options.pngLevel);
+  }
   if (format == ImageFormat::Exr && !detail::HasExr()) {
     return detail::kNoOpenExr;
   }
+  if (options.threads < 0) {
+    return "the encoder's thread count must be 0 (every core) or more";
+  }
   return {};
+}
+
+SampleType StorageFor(ImageFormat format, const WriteOptions& options) {
+  if (format == ImageFormat::Png) {
+    return options.pngBitsPerChannel == 16 ? SampleType::UInt16 : SampleType::UInt8;
+  }
+  return options.exrHalf ? SampleType::Half : SampleType::Float;
+}
+
+std::optional<ExrCompression> ExrCompressionNamed(std::string_view name) {
+  for (const ExrCompression c : {ExrCompression::None, ExrCompression::Zip, ExrCompression::Zips,
+                                 ExrCompression::Piz, ExrCompression::Dwaa}) {
+    if (name == ExrCompressionName(c)) {
+      return c;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string_view ExrCompressionName(ExrCompression compression) {
+  switch (compression) {
+    case ExrCompression::None:
+      return "none";
+    case ExrCompression::Zip:
+      return "zip";
+    case ExrCompression::Zips:
+      return "zips";
+    case ExrCompression::Piz:
+      return "piz";
+    case ExrCompression::Dwaa:
+      return "dwaa";
+  }
+  return "?";
 }
 
 std::string WriteImage(platform::OutputFile& out, ImageFormat format, const ImageBuffer& image,
@@ -69,13 +108,19 @@ std::string WriteImage(platform::OutputFile& out, ImageFormat format, const Imag
     reason = CheckWriteOptions(format, options);
   }
   if (reason.empty()) {
-    reason = format == ImageFormat::Png ? detail::WritePng(out, image, options.pngBitsPerChannel)
-                                        : detail::WriteExr(out, image);
+    reason = format == ImageFormat::Png ? detail::WritePng(out, image, options)
+                                        : detail::WriteExr(out, image, options);
   }
   if (reason.empty()) {
     reason = out.commit();
   }
   return reason.empty() ? std::string() : CannotWrite(out.name(), reason);
+}
+
+std::string CheckWritePath(const std::filesystem::path& path, const WriteOptions& options) {
+  const std::optional<ImageFormat> format = ImageFormatOf(path);
+  const std::string reason = format ? CheckWriteOptions(*format, options) : UnknownFormat(path);
+  return reason.empty() ? std::string() : CannotWrite(path.string(), reason);
 }
 
 std::string WriteImage(const std::filesystem::path& path, const ImageBuffer& image,
