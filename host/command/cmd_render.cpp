@@ -75,7 +75,10 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   vh::render::Render(*session->host().tables().shader, job, sink, &stats, &observer);
 
   const auto writing = std::chrono::steady_clock::now();
-  const std::string failure = vh::img::WriteImage(*out, plan.format, image, write);
+  // The encoders run on as many threads as the render did.
+  vh::img::WriteOptions encoding = write;
+  encoding.threads = stats.threads;
+  const std::string failure = vh::img::WriteImage(*out, plan.format, image, encoding);
   if (!failure.empty()) {
     throw CommandError(failure);
   }

@@ -1,11 +1,21 @@
+// The render-preparation record.
 #include <cstddef>
 #include <cstring>
 
-#include "sdk_render.h"
+#include "access.h"
+
+using standin::Access;
+
+namespace cinema {
 
 InitRenderStruct::InitRenderStruct() : record_{} {
   record_.size = sizeof(VhInitRenderStruct);
   record_.version = VH_ABI_VERSION;
+}
+
+InitRenderStruct::InitRenderStruct(const BaseDocument* t_doc) : InitRenderStruct() {
+  doc = t_doc;
+  record_.document = standin::As<VhNode>(t_doc);
 }
 
 InitRenderStruct::InitRenderStruct(const VhInitRenderStruct* host) : InitRenderStruct() {
@@ -19,4 +29,15 @@ InitRenderStruct::InitRenderStruct(const VhInitRenderStruct* host) : InitRenderS
     std::memcpy(&record_, host, known);
   }
   record_.size = sizeof(VhInitRenderStruct);
+  doc = standin::From<const BaseDocument>(record_.document);
+}
+
+Int32 InitRenderStruct::GetThreadCount() const {
+  return record_.threadCount;
+}
+
+}  // namespace cinema
+
+const VhInitRenderStruct* Access::Host(const cinema::InitRenderStruct& irs) {
+  return irs.host_ != nullptr ? irs.host_ : &irs.record_;
 }
