@@ -22,7 +22,7 @@
 extern "C" {
 #endif
 
-#define VH_ABI_VERSION 1
+#define VH_ABI_VERSION 2
 
 /* Hosts older than this cannot run the plug-in. */
 #define VH_HOST_VERSION_MIN 2025100
@@ -211,6 +211,9 @@ typedef struct VhNodeOps {
   /* The shader base class's own handlers, for plug-ins that pass a call on. */
   VhBool (*baseMessage)(VhNode* node, int32_t type, void* data);
   VhBool (*baseGetDDescription)(VhNode* node, VhDescription* description, int32_t* flags);
+  /* The shader whose list holds this shader, or NULL at the top of a
+   * material's list and for any other node. */
+  VhNode* (*getUp)(const VhNode* node);
 } VhNodeOps;
 
 typedef struct VhDocumentOps {
@@ -366,7 +369,9 @@ struct VhNodeCallbacks {
   uint32_t version;
   VhInstance* (*alloc)(void); /* NULL: the node cannot be created */
   void (*destroy)(VhInstance* instance);
-  VhBool (*init)(VhInstance* instance, VhNode* node);
+  /* isCloneInit != 0: the node is a copy, whose parameters are copied in
+   * right after. */
+  VhBool (*init)(VhInstance* instance, VhNode* node, VhBool isCloneInit);
   void (*free)(VhInstance* instance, VhNode* node);
   VhBool (*message)(VhInstance* instance, VhNode* node, int32_t type, void* data);
   VhBool (*getDDescription)(VhInstance* instance, VhNode* node, VhDescription* description,
