@@ -135,11 +135,11 @@ TEST_F(WrittenPixels, BadOutputOptionsAreOneLineBeforeAnyRender) {
   }
   // The contact sheet takes the same options.
   const CommandResult sheet = host(
-      "sweep --vary VAPORA_SCALE=1:2:2 --cell 16 --title '' --half "
+      "sweep --vary VAPORA_SCALE=1:2:2 --cell 16 --title '' --bits 16 --png-level 1 --half "
       "--exr-compression none -o '" +
-      path("sheet.exr") + "'");
+      path("sheet.png") + "'");
   EXPECT_EQ(sheet.exitCode, 0) << sheet.err;
-  EXPECT_TRUE(fs::exists(path("sheet.exr")) || !vh::img::OpenExrAvailable());
+  EXPECT_TRUE(fs::exists(path("sheet.png")));
 }
 
 }  // namespace
