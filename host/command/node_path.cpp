@@ -111,7 +111,10 @@ bool PathInside(VhNode* layerShader, const VhNode* target, std::string& path) {
       continue;
     }
     if (child == target) {
-      path += "/" + std::to_string(i);
+      // Two appends: GCC 12 at -O3 reports a false -Wrestrict for
+      // "/" + std::string (GCC bug 105329).
+      path += '/';
+      path += std::to_string(i);
       return true;
     }
     if (child->kind == NodeKind::LayerShader) {
