@@ -1,5 +1,7 @@
 #include "command/session.h"
 
+#include <new>
+
 #include "command/command_error.h"
 #include "command/scene_bridge.h"
 #include "platform/plugin_layout.h"
@@ -65,7 +67,12 @@ LiveScene& Session::open(const std::filesystem::path& sceneFile) {
     }
     scene = std::move(*loaded);
   }
-  scene_ = BuildScene(host_, scene);
+  try {
+    scene_ = BuildScene(host_, scene);
+  } catch (const std::bad_alloc&) {
+    throw CommandError((sceneFile.empty() ? std::string("the default scene") : sceneFile.string()) +
+                       ": out of memory");
+  }
   return scene_;
 }
 
