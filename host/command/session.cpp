@@ -67,11 +67,15 @@ LiveScene& Session::open(const std::filesystem::path& sceneFile) {
     }
     scene = std::move(*loaded);
   }
+  // What the host cannot build is named as the reader names its errors.
+  const std::string source =
+      sceneFile.empty() ? std::string("the default scene") : sceneFile.string();
   try {
     scene_ = BuildScene(host_, scene);
+  } catch (const CommandError& error) {
+    throw CommandError(source + ": " + error.what());
   } catch (const std::bad_alloc&) {
-    throw CommandError((sceneFile.empty() ? std::string("the default scene") : sceneFile.string()) +
-                       ": out of memory");
+    throw CommandError(source + ": out of memory");
   }
   return scene_;
 }

@@ -251,15 +251,7 @@ class Reader {
       Fail(refAt, "duplicate reference " + QuoteForMessage(node.reference) + " (first at " +
                       it->second + ")");
     }
-    const std::string typeAt = Member(at, "type");
-    node.type = ReadInt32(Required(j, at, "type"), typeAt);
-    if (node.type != kVaporaShaderType && node.type != kNoiseShaderType &&
-        node.type != kLayerShaderType) {
-      Fail(typeAt, "unknown shader type " + std::to_string(node.type) + " (" +
-                       std::to_string(kVaporaShaderType) + " Vapora, " +
-                       std::to_string(kNoiseShaderType) + " noise or " +
-                       std::to_string(kLayerShaderType) + " layer shader)");
-    }
+    node.type = ReadInt32(Required(j, at, "type"), Member(at, "type"));
     if (const Json* name = Optional(j, "name")) {
       node.name = ReadString(*name, Member(at, "name"));
     }
