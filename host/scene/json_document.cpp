@@ -268,14 +268,14 @@ struct InputStopped {
 };
 
 // The parser's input: a text in memory, or a file or pipe read in chunks of
-// which no more than the cap are taken. The library keeps every byte since
-// the last string or number for its error messages, and spells out each
-// control character in eight, so a long stretch without one (blank lines,
-// comments, empty containers, literals) is refused before it costs more than
-// a few MiB.
+// which no more than the cap are taken. The JSON library keeps every byte
+// of a string or number, and every byte since the last one for its error
+// messages (spelling out each control character in eight), so a longer
+// token, or a longer stretch without one (blank lines, comments, empty
+// containers, literals), is refused before it costs more than a few MiB.
 class TextInput {
  public:
-  static constexpr std::uint64_t kMaxBetweenValues = 1u << 20;
+  static constexpr std::uint64_t kMaxStretch = 1u << 20;
 
   explicit TextInput(std::string_view text)
       : next_(text.data()), last_(text.data() + text.size()) {}
@@ -308,7 +308,16 @@ class TextInput {
   static Iterator end() { return {nullptr}; }
 
  private:
-  enum class State { Between, String, Escape, Slash, LineComment, BlockComment, BlockStar };
+  enum class State { Between, String, Escape, Number, Slash, LineComment, BlockComment, BlockStar };
+
+  static bool InNumber(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+  }
+
+  [[noreturn]] void stop(const char* what, const char* after) const {
+    throw InputStopped{std::string("not JSON: ") + what + Mebibytes(kMaxStretch) + after +
+                       ", at line " + std::to_string(line_)};
+  }
 
   void pass(char c) {
     if (c == '\n') {
@@ -316,11 +325,35 @@ class TextInput {
     }
     switch (state_) {
       case State::String:
-        state_ = c == '\\' ? State::Escape : c == '"' ? State::Between : State::String;
-        return;
       case State::Escape:
-        state_ = State::String;
+        state_ = state_ == State::Escape ? State::String
+                 : c == '\\'             ? State::Escape
+                 : c == '"'              ? State::Between
+                                         : State::String;
+        if (++token_ > kMaxStretch) {
+          stop("a string longer than ", "");
+        }
         return;
+      case State::Number:
+        if (InNumber(c)) {
+          if (++token_ > kMaxStretch) {
+            stop("a number longer than ", "");
+          }
+          return;
+        }
+        state_ = State::Between;
+        [[fallthrough]];
+      case State::Between:
+        if (c == '"' || c == '-' || (c >= '0' && c <= '9')) {
+          state_ = c == '"' ? State::String : State::Number;
+          token_ = 0;
+          sinceToken_ = 0;
+          return;
+        }
+        if (c == '/') {
+          state_ = State::Slash;
+        }
+        break;
       case State::Slash:
         state_ = c == '/' ? State::LineComment : c == '*' ? State::BlockComment : State::Between;
         break;
@@ -333,20 +366,9 @@ class TextInput {
       case State::BlockStar:
         state_ = c == '/' ? State::Between : c == '*' ? State::BlockStar : State::BlockComment;
         break;
-      case State::Between:
-        if (c == '"' || c == '-' || (c >= '0' && c <= '9')) {
-          state_ = c == '"' ? State::String : State::Between;
-          sinceValue_ = 0;
-          return;
-        }
-        if (c == '/') {
-          state_ = State::Slash;
-        }
-        break;
     }
-    if (++sinceValue_ > kMaxBetweenValues) {
-      throw InputStopped{"not JSON: more than " + Mebibytes(kMaxBetweenValues) +
-                         " without a string or number, at line " + std::to_string(line_)};
+    if (++sinceToken_ > kMaxStretch) {
+      stop("over ", " without a string or number");
     }
   }
 
@@ -378,7 +400,8 @@ class TextInput {
   const char* next_ = nullptr;
   const char* last_ = nullptr;
   State state_ = State::Between;
-  std::uint64_t sinceValue_ = 0;
+  std::uint64_t token_ = 0;       // bytes of the string or number being read
+  std::uint64_t sinceToken_ = 0;  // bytes since the last one began
   std::uint64_t line_ = 1;
 };
 

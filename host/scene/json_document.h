@@ -26,7 +26,8 @@ struct JsonLimits {
 //   "nested deeper than 100 levels"
 //   "materials[0].parameters[1]: duplicate key 'value'"
 //   "takes more than 1024 MiB of memory"
-//   "not JSON: more than 1 MiB without a string or number, at line 7"
+//   "not JSON: a string longer than 1 MiB, at line 7" (or a number, or
+//    "over 1 MiB without a string or number")
 //   "expected an object, got an array"  (rootMustBeObject)
 //   "out of memory"
 // The last but one bounds what the JSON library keeps for its own error
