@@ -30,7 +30,13 @@ void GoalReporter::ReportRuns(const std::vector<Run>& runs) {
     }
     shown.push_back(run);
     if (!run.error_occurred && (median || run.run_type == Run::RT_Iteration)) {
-      nanoseconds_[run.run_name.str()] = ToNanoseconds(run.GetAdjustedCPUTime(), run.time_unit);
+      // Goals name a case as registered, without the suffixes of its timing.
+      std::string name = run.run_name.function_name;
+      if (!run.run_name.args.empty()) {
+        name += "/" + run.run_name.args;
+      }
+      cpuNanoseconds_[name] = ToNanoseconds(run.GetAdjustedCPUTime(), run.time_unit);
+      wallNanoseconds_[name] = ToNanoseconds(run.GetAdjustedRealTime(), run.time_unit);
     }
   }
   if (!shown.empty()) {
@@ -45,10 +51,12 @@ void GoalReporter::Finalize() {
   }
   std::printf("\n%-64s %12s %10s  %s\n", "Goal", "measured", "limit", "result");
   for (const Goal& goal : goals_) {
-    const auto measured = nanoseconds_.find(goal.measured);
-    const auto reference = nanoseconds_.find(goal.reference);
-    if (measured == nanoseconds_.end() ||
-        (!goal.reference.empty() && reference == nanoseconds_.end())) {
+    const std::map<std::string, double>& nanoseconds =
+        goal.wallClock ? wallNanoseconds_ : cpuNanoseconds_;
+    const auto measured = nanoseconds.find(goal.measured);
+    const auto reference = nanoseconds.find(goal.reference);
+    if (measured == nanoseconds.end() ||
+        (!goal.reference.empty() && reference == nanoseconds.end())) {
       std::printf("%-64s %12s %10s  not run\n", goal.text.c_str(), "-", "-");
       continue;
     }

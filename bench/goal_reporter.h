@@ -16,6 +16,8 @@ struct Goal {
   std::string measured;   // benchmark name
   std::string reference;  // benchmark name; empty: the limit is in nanoseconds
   double limit = 0.0;
+  // The wall-clock times, for cases that run on several threads.
+  bool wallClock = false;
 };
 
 class GoalReporter : public benchmark::ConsoleReporter {
@@ -26,7 +28,9 @@ class GoalReporter : public benchmark::ConsoleReporter {
 
  private:
   std::vector<Goal> goals_;
-  std::map<std::string, double> nanoseconds_;  // CPU time per iteration, median when repeated
+  // Per iteration, the median when repeated.
+  std::map<std::string, double> cpuNanoseconds_;
+  std::map<std::string, double> wallNanoseconds_;
 };
 
 // Runs the registered cases with the goal table; the usual --benchmark_*

@@ -2,7 +2,8 @@
 // thread counts, each repeated, with the median run's samples per second, how
 // well the render scales (speed-up over one thread, divided by the threads)
 // and how much of the time its threads had a core; prints a table and, with
-// --json, writes the figures.
+// --json, writes the figures. With --commands: whole render commands instead
+// (whole_command_bench.h).
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include "command/command_error.h"
 #include "command/commands.h"
 #include "command/render_job_setup.h"
+#include "command/whole_command_bench.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
 
@@ -27,6 +29,9 @@ struct BenchOptions {
   int repeat = 3;
   int channel = 0;
   std::string json;
+  bool commands = false;
+  bool sizesGiven = false;
+  bool threadsGiven = false;
 };
 
 struct Row {
@@ -200,6 +205,19 @@ int RunBench(const GlobalOptions& global, const BenchOptions& options) {
     throw CommandError("--channel must be 0 to 15");
   }
 
+  if (options.commands) {
+    WholeCommandBench bench;
+    bench.sizes = options.sizesGiven ? sizes : std::vector<vh::cli::ImageSize>{{3840, 2160}};
+    bench.threads = options.threadsGiven ? threads : std::vector<int>{8};
+    bench.repeat = options.repeat;
+    bench.channel = options.channel;
+    bench.json = options.json;
+    // The plug-in and scene must load here before a command is timed.
+    auto session = OpenSession(global);
+    MaterialChannelJob(*session, options.node, options.channel);
+    return RunWholeCommandBench(global, options.node, bench);
+  }
+
   // A path that cannot be written fails before the renders; appending
   // nothing leaves an existing file as it is until the figures are ready.
   if (!options.json.empty() && !std::ofstream(options.json, std::ios::app)) {
@@ -237,16 +255,23 @@ void AddBenchCommand(CommandLine& line, const GlobalOptions& global) {
       "bench", "time whole renders at several sizes and thread counts; samples/s and scaling");
   auto options = std::make_shared<BenchOptions>();
   AddNodeOptions(command, options->node);
-  command.option("--sizes", options->sizes, "W or WxH, repeatable (default 1024x1024 3840x2160)")
-      .takeAll();
+  command
+      .option("--sizes", options->sizes,
+              "W or WxH, repeatable (default 1024x1024 3840x2160; with --commands 3840x2160)")
+      .takeAll()
+      .each([options](const std::string&) { options->sizesGiven = true; });
   command
       .option("--threads", options->threads,
-              "thread counts, repeatable; 0 is every core (default 1 2 4 8 0)")
-      .takeAll();
+              "thread counts, repeatable; 0 is every core (default 1 2 4 8 0; with --commands 8)")
+      .takeAll()
+      .each([options](const std::string&) { options->threadsGiven = true; });
   command.option("--repeat", options->repeat, "renders per size and thread count (default 3)");
   command.option("--channel", options->channel,
                  "material channel to render (default 0, colour; 7: alpha)");
   command.option("--json", options->json, "also write the figures to this JSON file");
+  command.flag("--commands", options->commands,
+               "time whole render commands instead, one process each: PNG 8 and 16 bits, "
+               "OpenEXR piz, zip and none, each phase beside the sampling");
   command.runs([&global, options] { return RunBench(global, *options); });
 }
 

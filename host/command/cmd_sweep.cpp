@@ -6,6 +6,7 @@
 
 #include "command/command_error.h"
 #include "command/commands.h"
+#include "command/image_output.h"
 #include "command/overrides.h"
 #include "command/sweep_axis.h"
 #include "command/sweep_sheet.h"
@@ -26,6 +27,7 @@ struct SweepOptions {
   int columns = 0;
   int channel = 0;
   int threads = 0;
+  ImageOutputOptions image;
   std::string title;
   bool titleGiven = false;
   std::string font;
@@ -82,6 +84,8 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   if (options.columns > 0 && options.vary.size() == 2) {
     throw CommandError("--columns applies to a strip; a grid has one column per value");
   }
+  const vh::img::WriteOptions write = MakeWriteOptions(options.image, options.threads);
+  OutputStorage(options.output, write);
 
   auto session = OpenSession(global);
   VhNode* node = PrepareNode(*session, options.node);
@@ -142,7 +146,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   }
 
   const vh::img::ImageBuffer& image = contactSheet.image();
-  const std::string failure = vh::img::WriteImage(options.output, image);
+  const std::string failure = vh::img::WriteImage(options.output, image, write);
   if (!failure.empty()) {
     throw CommandError(failure);
   }
@@ -172,6 +176,7 @@ void AddSweepCommand(CommandLine& line, const GlobalOptions& global) {
   command.option("--channel", options->channel,
                  "material channel to render (default 0, colour; 7: alpha)");
   command.option("--threads", options->threads, "render threads (default 0: every core)");
+  AddImageOutputOptions(command, options->image);
   command
       .option("--title", options->title,
               "text above the cells (default: the editor's labels; empty: none)")

@@ -92,7 +92,7 @@ ContactSheet::ContactSheet(const SheetGeometry& geometry, const LabelFont& font)
     : geometry_(geometry),
       font_(font),
       image_(vh::img::ImageBuffer::Doubles(geometry.width, geometry.height, 3)) {
-  auto& samples = std::get<std::vector<double>>(image_.samples);
+  auto& samples = std::get<vh::img::SampleVector<double>>(image_.samples);
   std::fill(samples.begin(), samples.end(), kPaper);
   const int lines = static_cast<int>(geometry_.title.size());
   const int lineHeight = lines > 0 ? geometry_.titleHeight / lines : 0;

@@ -58,21 +58,33 @@ std::unique_ptr<VhGradientRenderData> MakeGradientRenderData(const VhGradient& g
   return data;
 }
 
-VhVector GradientColourAt(const VhGradientRenderData* data, double t) {
+void GradientColourAt(const VhGradientRenderData* data, double t, VhVector& colour) {
+  // Each component is stored straight into the caller's colour: a returned
+  // struct went through a stack copy whose wide load had to wait for the
+  // narrow stores before it, in the middle of every sample's chain.
+  const auto store = [&colour](const VhVector& c) {
+    colour.x = c.x;
+    colour.y = c.y;
+    colour.z = c.z;
+  };
   if (data == nullptr || data->knots.empty()) {
-    return {0.0, 0.0, 0.0};
+    store({0.0, 0.0, 0.0});
+    return;
   }
   const auto& knots = data->knots;
   if (!(t >= knots.front().pos)) {
-    return knots.front().colour;
+    store(knots.front().colour);
+    return;
   }
   if (t > knots.back().pos) {
-    return knots.back().colour;
+    store(knots.back().colour);
+    return;
   }
   const auto right = std::upper_bound(knots.begin(), knots.end(), t,
                                       [](double value, const auto& k) { return value < k.pos; });
   if (right == knots.end()) {
-    return knots.back().colour;
+    store(knots.back().colour);
+    return;
   }
   const auto& k1 = *right;
   const auto& k0 = *(right - 1);
@@ -83,7 +95,9 @@ VhVector GradientColourAt(const VhGradientRenderData* data, double t) {
   f = Shaped(Biased(f, k0.biasTerm), k0.interpolation);
   const VhVector& c0 = k0.colour;
   const VhVector& c1 = k1.colour;
-  return {c0.x + (c1.x - c0.x) * f, c0.y + (c1.y - c0.y) * f, c0.z + (c1.z - c0.z) * f};
+  colour.x = c0.x + (c1.x - c0.x) * f;
+  colour.y = c0.y + (c1.y - c0.y) * f;
+  colour.z = c0.z + (c1.z - c0.z) * f;
 }
 
 }  // namespace vh

@@ -60,6 +60,6 @@ std::int32_t InsertKnot(VhGradient& gradient, const VhGradientKnot& knot);
 std::unique_ptr<VhGradientRenderData> MakeGradientRenderData(const VhGradient& gradient);
 
 // Read-only; safe from any number of threads.
-VhVector GradientColourAt(const VhGradientRenderData* data, double t);
+void GradientColourAt(const VhGradientRenderData* data, double t, VhVector& colour);
 
 }  // namespace vh

@@ -370,7 +370,7 @@ VhStatus GPrepareRenderData(const VhGradient* gradient, const VhInitRenderStruct
 }
 void GCalcPixel(const VhGradientRenderData* renderData, double position, VhVector* colour) {
   if (colour != nullptr) {
-    *colour = GradientColourAt(renderData, position);
+    GradientColourAt(renderData, position, *colour);
   }
 }
 void GReleaseRenderData(VhGradientRenderData* renderData) {

@@ -1,14 +1,23 @@
+#include <Imath/half.h>
 #include <ImfChannelList.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
+#include <ImfIO.h>
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
+#include <ImfThreading.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <optional>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "imageio/codecs.h"
+#include "imageio/half_float.h"
 
 namespace vh::img::detail {
 
@@ -27,42 +36,120 @@ std::string OneLine(const char* text) {
   return line;
 }
 
+// OpenEXR's bytes into the output. It goes back to fill in the line offset
+// table, which a stream (a pipe, standard output) cannot do: there the file
+// is made in memory and written out whole. A failure is kept as well as
+// thrown, since the library swallows what its destructor meets.
+class ExrOutput : public Imf::OStream {
+ public:
+  explicit ExrOutput(platform::OutputFile& out) : Imf::OStream(out.name().c_str()), out_(out) {}
+
+  void write(const char c[], int n) override {
+    const auto bytes = static_cast<std::size_t>(n);
+    if (!out_.seekable()) {
+      if (memory_.size() < at_ + bytes) {
+        memory_.resize(at_ + bytes);
+      }
+      std::memcpy(memory_.data() + at_, c, bytes);
+    } else if (!out_.write(c, bytes)) {
+      throw std::runtime_error(out_.failure());
+    }
+    at_ += bytes;
+  }
+
+  uint64_t tellp() override { return at_; }
+
+  void seekp(uint64_t position) override {
+    if (out_.seekable() && !out_.seek(position)) {
+      throw std::runtime_error(out_.failure());
+    }
+    at_ = position;
+  }
+
+  // After the library let go of the stream: the bytes kept in memory go out.
+  std::string finish() {
+    if (!out_.seekable()) {
+      out_.write(memory_.data(), memory_.size());
+    }
+    return out_.failure();
+  }
+
+ private:
+  platform::OutputFile& out_;
+  std::vector<char> memory_;
+  std::uint64_t at_ = 0;
+};
+
+Imf::Compression CompressionOf(ExrCompression compression) {
+  switch (compression) {
+    case ExrCompression::None:
+      return Imf::NO_COMPRESSION;
+    case ExrCompression::Zip:
+      return Imf::ZIP_COMPRESSION;
+    case ExrCompression::Zips:
+      return Imf::ZIPS_COMPRESSION;
+    case ExrCompression::Dwaa:
+      return Imf::DWAA_COMPRESSION;
+    case ExrCompression::Piz:
+      break;
+  }
+  return Imf::PIZ_COMPRESSION;
+}
+
 }  // namespace
 
 bool HasExr() {
   return true;
 }
 
-std::string WriteExr(const std::string& path, const ImageBuffer& image) {
-  // OpenEXR stores 32-bit floats; a double image is narrowed once here.
-  std::vector<float> narrowed;
-  const float* pixels = nullptr;
-  if (const auto* floats = std::get_if<std::vector<float>>(&image.samples)) {
-    pixels = floats->data();
-  } else {
-    const auto& doubles = std::get<std::vector<double>>(image.samples);
-    narrowed.assign(doubles.begin(), doubles.end());
-    pixels = narrowed.data();
+std::uint16_t HalfFromFloat(float value) {
+  return half(value).bits();
+}
+
+float HalfToFloat(std::uint16_t bits) {
+  return static_cast<float>(half(half::FromBits, bits));
+}
+
+std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
+                     const WriteOptions& options) {
+  // Written as it is when held in the file's sample type, else from a copy.
+  const SampleType type = options.exrHalf ? SampleType::Half : SampleType::Float;
+  std::optional<ImageBuffer> copy;
+  if (image.type() != type) {
+    copy = Converted(image, type);
   }
+  const ImageBuffer& source = copy ? *copy : image;
+  const Imf::PixelType pixelType = options.exrHalf ? Imf::HALF : Imf::FLOAT;
+  const std::size_t sampleBytes = options.exrHalf ? sizeof(HalfBits) : sizeof(float);
+  const char* pixels = std::visit(
+      [](const auto& v) { return reinterpret_cast<const char*>(v.data()); }, source.samples);
+  ExrOutput stream(out);
   try {
+    // OpenEXR compresses the blocks of lines on its global pool's threads.
+    const int threads = options.threads > 0
+                            ? options.threads
+                            : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    if (Imf::globalThreadCount() != threads) {
+      Imf::setGlobalThreadCount(threads);
+    }
     Imf::Header header(image.width, image.height);
-    header.compression() = Imf::ZIP_COMPRESSION;
+    header.compression() = CompressionOf(options.exrCompression);
     Imf::FrameBuffer frame;
-    const std::size_t xStride = sizeof(float) * static_cast<std::size_t>(image.channels);
+    const std::size_t xStride = sampleBytes * static_cast<std::size_t>(image.channels);
     const std::size_t yStride = xStride * static_cast<std::size_t>(image.width);
     for (int c = 0; c < image.channels; ++c) {
-      header.channels().insert(kChannelNames[c], Imf::Channel(Imf::FLOAT));
+      header.channels().insert(kChannelNames[c], Imf::Channel(pixelType));
       // OpenEXR's slices take a writable base even for output.
-      char* base = const_cast<char*>(reinterpret_cast<const char*>(pixels + c));
-      frame.insert(kChannelNames[c], Imf::Slice(Imf::FLOAT, base, xStride, yStride));
+      char* base = const_cast<char*>(pixels + static_cast<std::size_t>(c) * sampleBytes);
+      frame.insert(kChannelNames[c], Imf::Slice(pixelType, base, xStride, yStride));
     }
-    Imf::OutputFile file(path.c_str(), header);
+    Imf::OutputFile file(stream, header, threads);
     file.setFrameBuffer(frame);
     file.writePixels(image.height);
   } catch (const std::exception& e) {
-    return OneLine(e.what());
+    return out.failure().empty() ? OneLine(e.what()) : out.failure();
   }
-  return {};
+  return stream.finish();
 }
 
 std::optional<ImageBuffer> ReadExr(const std::string& path, std::string& reason) {
@@ -78,7 +165,7 @@ std::optional<ImageBuffer> ReadExr(const std::string& path, std::string& reason)
     const bool hasAlpha = file.header().channels().findChannel("A") != nullptr;
     ImageBuffer image =
         ImageBuffer::Floats(static_cast<int>(width), static_cast<int>(height), hasAlpha ? 4 : 3);
-    auto& samples = std::get<std::vector<float>>(image.samples);
+    auto& samples = std::get<SampleVector<float>>(image.samples);
     const std::size_t xStride = sizeof(float) * static_cast<std::size_t>(image.channels);
     const std::size_t yStride = xStride * static_cast<std::size_t>(width);
     // The frame buffer is addressed in data-window coordinates.

@@ -1,34 +1,12 @@
 #include "imageio/image_io.h"
 
-#include <atomic>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "imageio/codecs.h"
-#include "platform/files.h"
-#include "platform/process.h"
 
 namespace vh::img {
 
 namespace {
-
-enum class Format { Png, Exr, Unknown };
-
-Format FormatOf(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
-  for (char& c : ext) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  if (ext == ".png") {
-    return Format::Png;
-  }
-  if (ext == ".exr") {
-    return Format::Exr;
-  }
-  return Format::Unknown;
-}
 
 std::string CheckImage(const ImageBuffer& image) {
   if (image.width <= 0 || image.height <= 0) {
@@ -49,69 +27,118 @@ std::string CheckImage(const ImageBuffer& image) {
   return {};
 }
 
-// Reserves a fresh name beside the target; O_EXCL keeps two writers (or a
-// stale leftover) from sharing one, and mode 0666 lets the umask decide the
-// final permissions as for any new file.
-std::string ReserveTemporary(const std::filesystem::path& target, std::string& reason) {
-  static std::atomic<unsigned> counter{0};
-  const std::filesystem::path folder = target.parent_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = "." + target.filename().string() + "." +
-                             std::to_string(platform::ProcessId()) + "." +
-                             std::to_string(counter++) + ".tmp";
-    const std::string candidate = (folder / name).string();
-    const int fd = platform::CreateNewFile(candidate);
-    if (fd >= 0) {
-      platform::CloseFile(fd);
-      return candidate;
-    }
-    if (errno != EEXIST) {
-      reason = std::strerror(errno);
-      return {};
-    }
-  }
-  reason = "no free temporary file name";
-  return {};
+std::string UnknownFormat(const std::filesystem::path& path) {
+  return "unknown image format '" + path.extension().string() + "' (use .png or .exr)";
+}
+
+std::string CannotWrite(const std::string& name, const std::string& reason) {
+  return "cannot write '" + name + "': " + reason;
 }
 
 }  // namespace
 
-std::string WriteImage(const std::filesystem::path& path, const ImageBuffer& image,
-                       const WriteOptions& options) {
-  const auto fail = [&path](const std::string& reason) {
-    return "cannot write '" + path.string() + "': " + reason;
-  };
-  const Format format = FormatOf(path);
-  if (format == Format::Unknown) {
-    return fail("unknown image format '" + path.extension().string() + "' (use .png or .exr)");
+std::optional<ImageFormat> ImageFormatOf(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  for (char& c : ext) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
-  if (std::string reason = CheckImage(image); !reason.empty()) {
-    return fail(reason);
+  if (ext == ".png") {
+    return ImageFormat::Png;
   }
-  if (format == Format::Png && options.pngBitsPerChannel != 8 && options.pngBitsPerChannel != 16) {
-    return fail("PNG bits per channel must be 8 or 16, not " +
-                std::to_string(options.pngBitsPerChannel));
+  if (ext == ".exr") {
+    return ImageFormat::Exr;
   }
-  std::string reason;
-  const std::string temporary = ReserveTemporary(path, reason);
-  if (temporary.empty()) {
-    return fail(reason);
+  return std::nullopt;
+}
+
+std::string CheckWriteOptions(ImageFormat format, const WriteOptions& options) {
+  if (format == ImageFormat::Png && options.pngBitsPerChannel != 8 &&
+      options.pngBitsPerChannel != 16) {
+    return "PNG bits per channel must be 8 or 16, not " + std::to_string(options.pngBitsPerChannel);
   }
-  reason = format == Format::Png ? detail::WritePng(temporary, image, options.pngBitsPerChannel)
-                                 : detail::WriteExr(temporary, image);
-  if (reason.empty() && platform::RenameOver(temporary, path.string()) != 0) {
-    reason = std::strerror(errno);
+  if (format == ImageFormat::Png && (options.pngLevel < 0 || options.pngLevel > 9)) {
+    return "the PNG compression level must be 0 to 9, not " + std::to_string(options.pngLevel);
   }
-  if (!reason.empty()) {
-    std::remove(temporary.c_str());
-    // The temporary is an inner detail; the user knows the target's name.
-    for (std::size_t at = reason.find(temporary); at != std::string::npos;
-         at = reason.find(temporary, at)) {
-      reason.replace(at, temporary.size(), path.string());
-    }
-    return fail(reason);
+  if (format == ImageFormat::Exr && !detail::HasExr()) {
+    return detail::kNoOpenExr;
+  }
+  if (options.threads < 0) {
+    return "the encoder's thread count must be 0 (every core) or more";
   }
   return {};
+}
+
+SampleType StorageFor(ImageFormat format, const WriteOptions& options) {
+  if (format == ImageFormat::Png) {
+    return options.pngBitsPerChannel == 16 ? SampleType::UInt16 : SampleType::UInt8;
+  }
+  return options.exrHalf ? SampleType::Half : SampleType::Float;
+}
+
+std::optional<ExrCompression> ExrCompressionNamed(std::string_view name) {
+  for (const ExrCompression c : {ExrCompression::None, ExrCompression::Zip, ExrCompression::Zips,
+                                 ExrCompression::Piz, ExrCompression::Dwaa}) {
+    if (name == ExrCompressionName(c)) {
+      return c;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string_view ExrCompressionName(ExrCompression compression) {
+  switch (compression) {
+    case ExrCompression::None:
+      return "none";
+    case ExrCompression::Zip:
+      return "zip";
+    case ExrCompression::Zips:
+      return "zips";
+    case ExrCompression::Piz:
+      return "piz";
+    case ExrCompression::Dwaa:
+      return "dwaa";
+  }
+  return "?";
+}
+
+std::string WriteImage(platform::OutputFile& out, ImageFormat format, const ImageBuffer& image,
+                       const WriteOptions& options) {
+  std::string reason = CheckImage(image);
+  if (reason.empty()) {
+    reason = CheckWriteOptions(format, options);
+  }
+  if (reason.empty()) {
+    reason = format == ImageFormat::Png ? detail::WritePng(out, image, options)
+                                        : detail::WriteExr(out, image, options);
+  }
+  if (reason.empty()) {
+    reason = out.commit();
+  }
+  return reason.empty() ? std::string() : CannotWrite(out.name(), reason);
+}
+
+std::string CheckWritePath(const std::filesystem::path& path, const WriteOptions& options) {
+  const std::optional<ImageFormat> format = ImageFormatOf(path);
+  const std::string reason = format ? CheckWriteOptions(*format, options) : UnknownFormat(path);
+  return reason.empty() ? std::string() : CannotWrite(path.string(), reason);
+}
+
+std::string WriteImage(const std::filesystem::path& path, const ImageBuffer& image,
+                       const WriteOptions& options) {
+  const std::optional<ImageFormat> format = ImageFormatOf(path);
+  std::string reason = format ? CheckImage(image) : UnknownFormat(path);
+  if (reason.empty()) {
+    reason = CheckWriteOptions(*format, options);
+  }
+  if (!reason.empty()) {
+    return CannotWrite(path.string(), reason);
+  }
+  std::unique_ptr<platform::OutputFile> out =
+      platform::OutputFile::Open(path.string(), false, reason);
+  if (!out) {
+    return CannotWrite(path.string(), reason);
+  }
+  return WriteImage(*out, *format, image, options);
 }
 
 bool OpenExrAvailable() {
@@ -121,16 +148,13 @@ bool OpenExrAvailable() {
 std::optional<ImageBuffer> ReadImage(const std::filesystem::path& path, std::string& error) {
   std::string reason;
   std::optional<ImageBuffer> image;
-  switch (FormatOf(path)) {
-    case Format::Png:
-      image = detail::ReadPng(path.string(), reason);
-      break;
-    case Format::Exr:
-      image = detail::ReadExr(path.string(), reason);
-      break;
-    case Format::Unknown:
-      reason = "unknown image format '" + path.extension().string() + "' (use .png or .exr)";
-      break;
+  const std::optional<ImageFormat> format = ImageFormatOf(path);
+  if (!format) {
+    reason = UnknownFormat(path);
+  } else if (*format == ImageFormat::Png) {
+    image = detail::ReadPng(path.string(), reason);
+  } else {
+    image = detail::ReadExr(path.string(), reason);
   }
   if (!image) {
     error = "cannot read '" + path.string() + "': " + reason;

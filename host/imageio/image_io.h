@@ -2,28 +2,63 @@
 // name's extension (.png or .exr, in any letter case).
 //
 // PNG: 8 or 16 bits per channel; samples are clamped to [0, 1] and rounded,
-// NaN becomes 0. OpenEXR: 32-bit float, unclamped, so negative, over-range
-// and non-finite samples survive.
+// NaN becomes 0. OpenEXR: 32-bit float (or 16-bit half float), unclamped, so
+// negative, over-range and non-finite samples survive. Both encoders run on
+// as many threads as the options give.
 //
-// A write never leaves a partial file: the image goes to a temporary file in
-// the target's folder, which is then renamed over the target. On failure the
-// temporary is removed and an existing target stays untouched.
+// Every image goes out through platform::OutputFile: a file is replaced in
+// one step, never left partial, and an existing one stays untouched when the
+// write fails.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "imageio/image_buffer.h"
+#include "platform/output_file.h"
 
 namespace vh::img {
 
+enum class ImageFormat { Png, Exr };
+
+// By the name's extension; nothing for another one.
+std::optional<ImageFormat> ImageFormatOf(const std::filesystem::path& path);
+
+// OpenEXR's compressions that a render can ask for; all but DWAA are
+// lossless. PIZ is the default: on this shader's images it writes faster
+// than ZIP and a smaller file.
+enum class ExrCompression { None, Zip, Zips, Piz, Dwaa };
+
+std::optional<ExrCompression> ExrCompressionNamed(std::string_view name);  // "zip", ...
+std::string_view ExrCompressionName(ExrCompression compression);
+
 struct WriteOptions {
-  int pngBitsPerChannel = 8;  // 8 or 16; ignored for OpenEXR
+  int pngBitsPerChannel = 8;  // 8 or 16
+  int pngLevel = 6;           // zlib's compression level, 0 (none) to 9 (smallest)
+  ExrCompression exrCompression = ExrCompression::Piz;
+  bool exrHalf = false;  // 16-bit half floats instead of 32-bit floats
+  int threads = 0;       // encoder threads; 0: every core
 };
 
-// Returns an empty string on success, otherwise one line:
-// "cannot write '<path>': <reason>".
+// What WriteImage refuses whatever the image: "" or the reason. Lets a
+// command refuse before the work rather than after it.
+std::string CheckWriteOptions(ImageFormat format, const WriteOptions& options);
+
+// What WriteImage(path, ...) refuses whatever the image: "" or its one line.
+std::string CheckWritePath(const std::filesystem::path& path, const WriteOptions& options);
+
+// The sample type an image for the format is best held in, so that it is
+// written as it is (ImageBuffer::Unset(type, ...)): UInt8 or UInt16 for PNG,
+// Float or Half for OpenEXR.
+SampleType StorageFor(ImageFormat format, const WriteOptions& options);
+
+// Writes the image into out and commits it. Returns an empty string on
+// success, otherwise one line: "cannot write '<name>': <reason>".
+std::string WriteImage(platform::OutputFile& out, ImageFormat format, const ImageBuffer& image,
+                       const WriteOptions& options = {});
+// The same into a file, the format by its extension.
 std::string WriteImage(const std::filesystem::path& path, const ImageBuffer& image,
                        const WriteOptions& options = {});
 

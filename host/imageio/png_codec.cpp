@@ -1,14 +1,16 @@
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "imageio/codecs.h"
-#include "imageio/png_quantise.h"
+#include "imageio/png_encoder.h"
 
 namespace vh::img::detail {
 
@@ -27,69 +29,6 @@ struct PngErrorState {
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
-
-// libpng's own writer reports a short write as "Write Error"; the system's
-// reason (a full disk, say) is what a user needs.
-void WriteToFile(png_structp png, png_bytep data, png_size_t length) {
-  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-  if (std::fwrite(data, 1, length, file) != length) {
-    png_error(png, std::strerror(errno));
-  }
-}
-
-void FlushFile(png_structp png) {
-  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-  if (std::fflush(file) != 0) {
-    png_error(png, std::strerror(errno));
-  }
-}
-
-// Samples to big-endian PNG rows.
-std::vector<png_byte> EncodeRows(const ImageBuffer& image, int bits) {
-  const std::uint32_t maximum = bits == 16 ? 65535u : 255u;
-  const std::size_t bytes = static_cast<std::size_t>(bits / 8);
-  std::vector<png_byte> data(image.sampleCount() * bytes);
-  std::size_t out = 0;
-  std::visit(
-      [&](const auto& samples) {
-        for (const auto sample : samples) {
-          const std::uint32_t q = Quantise(static_cast<double>(sample), maximum);
-          if (bytes == 2) {
-            data[out++] = static_cast<png_byte>(q >> 8);
-          }
-          data[out++] = static_cast<png_byte>(q & 0xffu);
-        }
-      },
-      image.samples);
-  return data;
-}
-
-bool WriteRows(std::FILE* file, const ImageBuffer& image, int bits, png_bytep* rows,
-               PngErrorState* state) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, OnPngError, OnPngWarning);
-  if (png == nullptr) {
-    std::snprintf(state->message, sizeof state->message, "out of memory");
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    if (state->message[0] == '\0') {
-      std::snprintf(state->message, sizeof state->message, "out of memory");
-    }
-    return false;
-  }
-  png_set_write_fn(png, file, WriteToFile, FlushFile);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), bits,
-               image.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
 
 // What the reader needs between its two libpng phases.
 struct PngReader {
@@ -141,30 +80,27 @@ bool ReadPixels(PngReader* r, png_bytep* rows) {
 
 }  // namespace
 
-std::string WritePng(const std::string& path, const ImageBuffer& image, int bitsPerChannel) {
-  std::vector<png_byte> data = EncodeRows(image, bitsPerChannel);
-  const std::size_t rowBytes = static_cast<std::size_t>(image.width) *
-                               static_cast<std::size_t>(image.channels) *
-                               static_cast<std::size_t>(bitsPerChannel / 8);
-  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-  for (std::size_t y = 0; y < rows.size(); ++y) {
-    rows[y] = data.data() + y * rowBytes;
+// Written by the parallel encoder, which beats libpng's one thread many times
+// over at the same size (docs/performance.md); libpng reads.
+std::string WritePng(platform::OutputFile& out, const ImageBuffer& image,
+                     const WriteOptions& options) {
+  const int bits = options.pngBitsPerChannel;
+  const SampleType type = bits == 16 ? SampleType::UInt16 : SampleType::UInt8;
+  std::optional<ImageBuffer> copy;
+  if (image.type() != type) {
+    copy = Converted(image, type);
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    return std::strerror(errno);
-  }
-  PngErrorState state;
-  const bool written = WriteRows(file, image, bitsPerChannel, rows.data(), &state);
-  // A full disk may only show when the buffered tail is flushed.
-  const bool closed = std::fclose(file) == 0;
-  if (!written) {
-    return state.message;
-  }
-  if (!closed) {
-    return std::strerror(errno);
-  }
-  return {};
+  PngEncoding encoding;
+  encoding.bitsPerChannel = bits;
+  encoding.filter = DefaultPngFilter(bits);
+  encoding.level = options.pngLevel;
+  encoding.threads = options.threads > 0
+                         ? options.threads
+                         : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return EncodePng(copy ? *copy : image, encoding,
+                   [&out](const std::uint8_t* data, std::size_t size) {
+                     return out.write(data, size) ? std::string() : out.failure();
+                   });
 }
 
 std::optional<ImageBuffer> ReadPng(const std::string& path, std::string& reason) {
@@ -193,7 +129,7 @@ std::optional<ImageBuffer> ReadPng(const std::string& path, std::string& reason)
       if (ReadPixels(&r, rows.data())) {
         image =
             ImageBuffer::Doubles(static_cast<int>(r.width), static_cast<int>(r.height), r.channels);
-        auto& samples = std::get<std::vector<double>>(image->samples);
+        auto& samples = std::get<SampleVector<double>>(image->samples);
         const double maximum = r.bits == 16 ? 65535.0 : 255.0;
         for (std::size_t i = 0; i < samples.size(); ++i) {
           const unsigned q = bytes == 2 ? (unsigned{data[2 * i]} << 8) | data[2 * i + 1] : data[i];

@@ -1,24 +1,70 @@
-// The few file operations whose system calls differ: creating a file only if
-// its name is free, writing and closing it by descriptor, and renaming over
-// an existing file (which Windows' rename refuses). Failures answer -1 and
-// leave the reason in errno, as the POSIX calls do.
+// The file operations whose system calls differ between systems, as the one
+// writer of output files (output_file.h) needs them. Failures answer -1 (or
+// false) and leave the reason in errno, as the POSIX calls do.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace vh::platform {
 
-// A descriptor open for writing, not inherited by child processes; errno
-// EEXIST when the name is taken.
-int CreateNewFile(const std::string& path);
+enum class FileKind {
+  Missing,
+  Regular,
+  Folder,
+  Stream,  // a character or block device, a FIFO or a socket: written to, never replaced
+};
+
+struct FileFacts {
+  FileKind kind = FileKind::Missing;
+  unsigned mode = 0;  // permission bits
+  std::uint64_t owner = 0;
+  std::uint64_t group = 0;
+  // The user may write it. Its permission bits count even for the superuser,
+  // so that a read-only file stays read-only to every user, as in an editor.
+  bool writable = true;
+};
+
+// What is at path, following symbolic links. False (errno set) when that
+// cannot be told; a missing file or folder is no failure.
+bool InspectFile(const std::string& path, FileFacts& facts);
+
+// Creates a file of a fresh, unpredictable short name in folder, open for
+// writing only through the descriptor answered, readable by its owner only,
+// not inherited by child processes. Its path goes to name.
+int CreateTemporaryFile(const std::string& folder, std::string& name);
+
+// Opens an existing device, FIFO or socket for writing, as it is.
+int OpenStream(const std::string& path);
+
+// A second descriptor of an open one (standard output, say), or -1.
+int DuplicateDescriptor(int fd);
 
 // Bytes written (possibly fewer than asked), or -1.
 long WriteToFile(int fd, const void* data, std::size_t bytes);
-
+int SeekFile(int fd, std::uint64_t offset);
+// Waits until the file's data is on the disk.
+int SyncFile(int fd);
 int CloseFile(int fd);
+
+// The replaced file's permissions, and its owner and group where the user
+// may give them; a new file's permissions as the umask makes them.
+int KeepOwnerAndMode(int fd, const FileFacts& replaced);
+int GiveNewFileMode(int fd);
+
+// Whether path still names the file open as fd (nobody swapped it).
+bool IsSameFile(int fd, const std::string& path);
 
 // Replaces `to` by `from` in one step.
 int RenameOver(const std::string& from, const std::string& to);
+// Gives from's file the name `to` too; errno EEXIST when `to` exists.
+int LinkNew(const std::string& from, const std::string& to);
+int RemoveFile(const std::string& path);
+// Puts the folder's names on the disk (after a rename in it), where the
+// system can.
+int SyncFolder(const std::string& folder);
+
+bool IsTerminal(int fd);
 
 }  // namespace vh::platform

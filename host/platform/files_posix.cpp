@@ -1,29 +1,168 @@
 #if !defined(_WIN32)
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/files.h"
 
 namespace vh::platform {
 
-int CreateNewFile(const std::string& path) {
-  // Mode 0666 lets the umask decide the permissions, as for any new file.
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+namespace {
+
+// Read once, while the command has no other threads: umask() can only be
+// read by setting it.
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
+int ConnectSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    return -1;
+  }
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool InspectFile(const std::string& path, FileFacts& facts) {
+  ProcessUmask();
+  facts = FileFacts{};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    // A missing name (or a link to one) is a file still to be made.
+    return errno == ENOENT;
+  }
+  facts.mode = st.st_mode & 07777;
+  facts.owner = st.st_uid;
+  facts.group = st.st_gid;
+  if (S_ISREG(st.st_mode)) {
+    facts.kind = FileKind::Regular;
+  } else if (S_ISDIR(st.st_mode)) {
+    facts.kind = FileKind::Folder;
+  } else {
+    facts.kind = FileKind::Stream;
+  }
+  if (::geteuid() == 0) {
+    facts.writable = facts.kind != FileKind::Regular || (st.st_mode & 0222) != 0;
+  } else {
+    facts.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  }
+  return true;
+}
+
+int CreateTemporaryFile(const std::string& folder, std::string& name) {
+  std::string pattern = (folder.empty() ? std::string(".") : folder) + "/.vapora-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  // mkostemp: O_EXCL, mode 0600, a random name.
+  const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd >= 0) {
+    name = buffer.data();
+  }
+  return fd;
+}
+
+int OpenStream(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+    return ConnectSocket(path);
+  }
+  return ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+int DuplicateDescriptor(int fd) {
+  return ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
 }
 
 long WriteToFile(int fd, const void* data, std::size_t bytes) {
   return static_cast<long>(::write(fd, data, bytes));
 }
 
+int SeekFile(int fd, std::uint64_t offset) {
+  return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? -1 : 0;
+}
+
+int SyncFile(int fd) {
+  return ::fsync(fd);
+}
+
 int CloseFile(int fd) {
   return ::close(fd);
 }
 
+int KeepOwnerAndMode(int fd, const FileFacts& replaced) {
+  // Only the superuser may give a file away; a member of the file's group
+  // may still keep the group. Either may fail without harm.
+  if (::fchown(fd, static_cast<uid_t>(replaced.owner), static_cast<gid_t>(replaced.group)) != 0) {
+    (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(replaced.group));
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  return ::fchmod(fd, static_cast<mode_t>(replaced.mode));
+}
+
+int GiveNewFileMode(int fd) {
+  return ::fchmod(fd, 0666 & ~ProcessUmask());
+}
+
+bool IsSameFile(int fd, const std::string& path) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 int RenameOver(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str());
+}
+
+int LinkNew(const std::string& from, const std::string& to) {
+  return ::link(from.c_str(), to.c_str());
+}
+
+int RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str());
+}
+
+int SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return -1;
+  }
+  const int result = ::fsync(fd);
+  ::close(fd);
+  return result;
+}
+
+bool IsTerminal(int fd) {
+  return ::isatty(fd) != 0;
 }
 
 }  // namespace vh::platform

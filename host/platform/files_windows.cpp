@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <random>
 
 #include "platform/files.h"
 
@@ -41,13 +42,71 @@ int ErrnoOf(DWORD code) {
   }
 }
 
+int FailWithLastError() {
+  errno = ErrnoOf(GetLastError());
+  return -1;
+}
+
+// Narrow names are in the system's code page, as path::string() makes them.
+std::filesystem::path Wide(const std::string& path) {
+  return std::filesystem::path(path);
+}
+
 }  // namespace
 
-int CreateNewFile(const std::string& path) {
-  // Narrow names are in the system's code page, as path::string() makes them.
-  const std::filesystem::path name(path);
-  return ::_wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                  _S_IREAD | _S_IWRITE);
+bool InspectFile(const std::string& path, FileFacts& facts) {
+  facts = FileFacts{};
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+      return true;
+    }
+    errno = ErrnoOf(code);
+    return false;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    facts.kind = FileKind::Folder;
+  } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+    facts.kind = FileKind::Stream;
+  } else {
+    facts.kind = FileKind::Regular;
+    facts.writable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+  }
+  return true;
+}
+
+int CreateTemporaryFile(const std::string& folder, std::string& name) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  const std::filesystem::path base = folder.empty() ? std::filesystem::path(".") : Wide(folder);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string leaf = ".vapora-";
+    for (int i = 0; i < 6; ++i) {
+      leaf += kLetters[random() % (sizeof kLetters - 1)];
+    }
+    const std::filesystem::path candidate = base / leaf;
+    const int fd =
+        ::_wopen(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      name = candidate.string();
+      return fd;
+    }
+    if (errno != EEXIST) {
+      return -1;
+    }
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int OpenStream(const std::string& path) {
+  return ::_wopen(Wide(path).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+int DuplicateDescriptor(int fd) {
+  return ::_dup(fd);
 }
 
 long WriteToFile(int fd, const void* data, std::size_t bytes) {
@@ -55,19 +114,58 @@ long WriteToFile(int fd, const void* data, std::size_t bytes) {
   return ::_write(fd, data, chunk);
 }
 
+int SeekFile(int fd, std::uint64_t offset) {
+  return ::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0 ? -1 : 0;
+}
+
+int SyncFile(int fd) {
+  return ::_commit(fd);
+}
+
 int CloseFile(int fd) {
   return ::_close(fd);
 }
 
+// Windows files carry no POSIX owner or mode; a new file's attributes are
+// already those of any new file.
+int KeepOwnerAndMode(int, const FileFacts&) {
+  return 0;
+}
+
+int GiveNewFileMode(int) {
+  return 0;
+}
+
+bool IsSameFile(int, const std::string&) {
+  return true;
+}
+
 int RenameOver(const std::string& from, const std::string& to) {
-  const std::filesystem::path source(from);
-  const std::filesystem::path target(to);
-  if (MoveFileExW(source.c_str(), target.c_str(),
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-    errno = ErrnoOf(GetLastError());
-    return -1;
+    return FailWithLastError();
   }
   return 0;
+}
+
+int LinkNew(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing name.
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
+    return FailWithLastError();
+  }
+  return 0;
+}
+
+int RemoveFile(const std::string& path) {
+  return DeleteFileW(Wide(path).c_str()) != 0 ? 0 : FailWithLastError();
+}
+
+int SyncFolder(const std::string&) {
+  return 0;
+}
+
+bool IsTerminal(int fd) {
+  return ::_isatty(fd) != 0;
 }
 
 }  // namespace vh::platform

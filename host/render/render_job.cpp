@@ -29,11 +29,11 @@ struct TileGrid {
 
 // Samples one tile. The record is the worker's own and is reset for every
 // sample, because a shader may write into it. Each row of the tile is
-// sampled into the worker's own buffer and then copied into the image in one
+// sampled into the worker's own buffer and then handed to the sink in one
 // go: storing every sample straight into a large image slows all threads
 // down once several of them do it.
 void RenderTile(const VhShaderOps& shaders, const RenderJob& job, const TileGrid& grid, int tile,
-                Image& image, double* rowBuffer) {
+                std::size_t channels, PixelSink& sink, double* rowBuffer) {
   // Tiles go down the columns: the tiles that run at the same time then lie
   // above one another and share no cache line of the image, where tiles side
   // by side share one at each end of every row.
@@ -43,7 +43,6 @@ void RenderTile(const VhShaderOps& shaders, const RenderJob& job, const TileGrid
   const int y1 = std::min(y0 + grid.size, job.height);
   const double w = static_cast<double>(job.width);
   const double h = static_cast<double>(job.height);
-  const auto channels = static_cast<std::size_t>(image.channels);
   for (int j = y0; j < y1; ++j) {
     const double v = (static_cast<double>(j) + 0.5) / h;
     for (int i = x0; i < x1; ++i) {
@@ -62,13 +61,26 @@ void RenderTile(const VhShaderOps& shaders, const RenderJob& job, const TileGrid
         px[3] = ((a.x + a.y) + a.z) / 3.0;
       }
     }
-    const std::size_t first = (static_cast<std::size_t>(j) * static_cast<std::size_t>(job.width) +
-                               static_cast<std::size_t>(x0)) *
-                              channels;
-    std::copy(rowBuffer, rowBuffer + static_cast<std::size_t>(x1 - x0) * channels,
-              image.pixels.begin() + static_cast<std::ptrdiff_t>(first));
+    sink.storeRow(x0, j, x1 - x0, rowBuffer);
   }
 }
+
+class DoublesSink final : public PixelSink {
+ public:
+  explicit DoublesSink(Image& image) : image_(image) {}
+  void storeRow(int x, int y, int count, const double* samples) override {
+    const auto channels = static_cast<std::size_t>(image_.channels);
+    const std::size_t first =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width) +
+         static_cast<std::size_t>(x)) *
+        channels;
+    std::copy(samples, samples + static_cast<std::size_t>(count) * channels,
+              image_.pixels.begin() + static_cast<std::ptrdiff_t>(first));
+  }
+
+ private:
+  Image& image_;
+};
 
 void Prepare(const VhShaderOps& shaders, const RenderJob& job, int threads) {
   VhInitRenderStruct irs{};
@@ -91,16 +103,10 @@ void Release(const VhShaderOps& shaders, const RenderJob& job) {
 
 }  // namespace
 
-Image Render(const VhShaderOps& shaders, const RenderJob& job, RenderStats* stats,
-             const RenderObserver* observer) {
-  Image image;
-  image.width = job.width;
-  image.height = job.height;
-  image.channels = job.hasAlpha ? 4 : 3;
-  image.pixels.assign(static_cast<std::size_t>(job.width) * static_cast<std::size_t>(job.height) *
-                          static_cast<std::size_t>(image.channels),
-                      0.0);
-
+void Render(const VhShaderOps& shaders, const RenderJob& job, PixelSink& sink, RenderStats* stats,
+            const RenderObserver* observer) {
+  const auto called = std::chrono::steady_clock::now();
+  const std::size_t channels = job.hasAlpha ? 4 : 3;
   int threads =
       job.threads > 0 ? job.threads : static_cast<int>(std::thread::hardware_concurrency());
   threads = std::max(threads, 1);
@@ -127,12 +133,11 @@ Image Render(const VhShaderOps& shaders, const RenderJob& job, RenderStats* stat
   workers.reserve(static_cast<std::size_t>(threads));
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
-      std::vector<double> rowBuffer(static_cast<std::size_t>(grid.size) *
-                                    static_cast<std::size_t>(image.channels));
+      std::vector<double> rowBuffer(static_cast<std::size_t>(grid.size) * channels);
       ready.count_down();
       start.wait();
       for (int tile = nextTile.fetch_add(1); tile < grid.count(); tile = nextTile.fetch_add(1)) {
-        RenderTile(shaders, job, grid, tile, image, rowBuffer.data());
+        RenderTile(shaders, job, grid, tile, channels, sink, rowBuffer.data());
         tilesDone.fetch_add(1, std::memory_order_relaxed);
       }
       workerEnds[static_cast<std::size_t>(t)] = std::chrono::steady_clock::now();
@@ -172,7 +177,23 @@ Image Render(const VhShaderOps& shaders, const RenderJob& job, RenderStats* stat
     const double samples = static_cast<double>(job.width) * static_cast<double>(job.height) *
                            (job.hasAlpha ? 2.0 : 1.0);
     stats->samplesPerSecond = stats->seconds > 0.0 ? samples / stats->seconds : 0.0;
+    stats->beforeSeconds = std::chrono::duration<double>(begin - called).count();
+    stats->afterSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - end).count();
   }
+}
+
+Image Render(const VhShaderOps& shaders, const RenderJob& job, RenderStats* stats,
+             const RenderObserver* observer) {
+  Image image;
+  image.width = job.width;
+  image.height = job.height;
+  image.channels = job.hasAlpha ? 4 : 3;
+  image.pixels.assign(static_cast<std::size_t>(job.width) * static_cast<std::size_t>(job.height) *
+                          static_cast<std::size_t>(image.channels),
+                      0.0);
+  DoublesSink sink(image);
+  Render(shaders, job, sink, stats, observer);
   return image;
 }
 

@@ -44,6 +44,24 @@ struct RenderStats {
   int threads = 0;
   double seconds = 0.0;  // the sampling phase only
   double samplesPerSecond = 0.0;
+  // The render's serial stretches: from the call until the first sample may
+  // be taken (the shaders' preparation, the workers' start), and from the
+  // last sample until the call returns (the workers' end, the release).
+  double beforeSeconds = 0.0;
+  double afterSeconds = 0.0;
+};
+
+// Where the samples go. The renderer hands over each row of a tile once, as
+// doubles with the image's channels interleaved, from many threads at once;
+// rows never overlap. An implementation stores them in its own sample type
+// without locking or allocating: that conversion then runs on the workers.
+class PixelSink {
+ public:
+  // `count` pixels from (x, y) on to the right.
+  virtual void storeRow(int x, int y, int count, const double* samples) = 0;
+
+ protected:
+  ~PixelSink() = default;
 };
 
 // Hooks that let a caller watch the render: progress in tiles done, and the
@@ -56,8 +74,13 @@ struct RenderObserver {
   std::function<void()> samplingEnds;
 };
 
-// Runs initRender on every shader of the job, samples every pixel, then runs
-// freeRender. The shader operations come from the host's tables.
+// Runs initRender on every shader of the job, samples every pixel into the
+// sink (3 channels, or 4 with alpha), then runs freeRender. The shader
+// operations come from the host's tables.
+void Render(const VhShaderOps& shaders, const RenderJob& job, PixelSink& sink,
+            RenderStats* stats = nullptr, const RenderObserver* observer = nullptr);
+
+// The same into an image of doubles.
 Image Render(const VhShaderOps& shaders, const RenderJob& job, RenderStats* stats = nullptr,
              const RenderObserver* observer = nullptr);
 

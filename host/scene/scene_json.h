@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/output_file.h"
 #include "scene/scene.h"
 
 namespace vh::scene {
@@ -48,8 +49,10 @@ std::string SceneToText(const Scene& scene, const IdToName& name);
 std::optional<Scene> LoadScene(const std::filesystem::path& path, const NameToId& resolve,
                                std::string& error);
 // Checks the scene as a load would (unique references, links that resolve),
-// then replaces the file in one step, never leaving a partial one. Returns ""
-// or one line "cannot save '<file>': <what is wrong>".
+// then writes it into out and commits it (a file is replaced in one step,
+// never left partial). Returns "" or one line "cannot save '<name>': <what
+// is wrong>".
+std::string SaveScene(platform::OutputFile& out, const Scene& scene, const IdToName& name);
 std::string SaveScene(const std::filesystem::path& path, const Scene& scene, const IdToName& name);
 
 }  // namespace vh::scene

@@ -64,6 +64,12 @@ TEST(AlphaLink, TheNodeFindsItselfInTheAlphaChannel) {
          AlphaLayers(s, {Noise(s), Nested(s, {node})});
          return {{node, true}};
        }},
+      {"four layer shaders deep",
+       [](EditorHost& s) -> Expectations {
+         VhNode* node = s.vapora();
+         AlphaLayers(s, {Nested(s, {Nested(s, {Nested(s, {node})})})});
+         return {{node, true}};
+       }},
       {"the first match wins",
        [](EditorHost& s) -> Expectations {
          VhNode* a = s.vapora();
@@ -120,6 +126,7 @@ struct Effects {
   std::int64_t updates = 0;
   std::int64_t events = 0;
   std::int64_t nodes = 0;  // live nodes added
+  std::int64_t baseMessages = 0;
 };
 
 Effects Press(EditorHost& scene, VhNode* node) {
@@ -129,7 +136,8 @@ Effects Press(EditorHost& scene, VhNode* node) {
   EXPECT_TRUE(scene.host.pressButton(node, kButtonAlphaCopy));
   const auto after = scene.host.counters();
   return {scene.materialMessages(VH_MSG_UPDATE) - refreshes, scene.material->updateCalls - updates,
-          after.events - before.events, after.liveNodes - before.liveNodes};
+          after.events - before.events, after.liveNodes - before.liveNodes,
+          after.baseMessageCalls - before.baseMessageCalls};
 }
 
 TEST(AlphaLink, TheCopyPutsAnIndependentEqualNodeIntoTheAlphaChannel) {
@@ -146,6 +154,7 @@ TEST(AlphaLink, TheCopyPutsAnIndependentEqualNodeIntoTheAlphaChannel) {
   const std::int64_t children = scene.host.counters().noiseAllocated;
 
   const Effects e = Press(scene, node);
+  EXPECT_EQ(e.baseMessages, 1);  // the button's message goes on to the base handler
 
   VhNode* copy = scene.host.channelShader(scene.material, kAlpha);
   ASSERT_NE(copy, nullptr);
@@ -261,6 +270,12 @@ TEST(AlphaLink, TheCopyLeavesANodeInsideTheAlphaChannelAlone) {
          AlphaLayers(s, {s.vapora(), Nested(s, {Noise(s), Nested(s, {later})})});
          return later;
        }},
+      {"a later Vapora four layer shaders deep",
+       [](EditorHost& s) {
+         VhNode* later = s.vapora();
+         AlphaLayers(s, {s.vapora(), Nested(s, {Nested(s, {Nested(s, {later})})})});
+         return later;
+       }},
       {"in the alpha layers without the layer library",
        [](EditorHost& s) {
          VhNode* node = s.vapora();
@@ -271,14 +286,19 @@ TEST(AlphaLink, TheCopyLeavesANodeInsideTheAlphaChannelAlone) {
   };
   for (const MendCase& c : cases) {
     EditorHost scene;
+    // A shader before the alpha one in the material's list, whose order the
+    // press must keep too.
+    scene.host.setChannelShader(scene.material, kColour, Noise(scene));
     VhNode* node = c.build(scene);
     const std::uint64_t serial = node->serial;
     VhNode* alpha = scene.host.channelShader(scene.material, kAlpha);
+    const std::vector<VhNode*> shaders = scene.material->children;
     const std::int64_t nodes = scene.host.counters().liveNodes;
 
     const Effects e = Press(scene, node);
     EXPECT_TRUE(scene.alive(node, serial)) << c.name;
     EXPECT_EQ(scene.host.channelShader(scene.material, kAlpha), alpha) << c.name;
+    EXPECT_EQ(scene.material->children, shaders) << c.name;
     EXPECT_EQ(scene.host.counters().liveNodes, nodes) << c.name;
     EXPECT_EQ(e.refreshes, 0) << c.name;
     EXPECT_EQ(e.events, 0) << c.name;

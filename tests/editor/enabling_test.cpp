@@ -2,6 +2,7 @@
 // mode, render engine and the node's place in its material.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct EnablingCase {
 constexpr std::int32_t kStandard = 0;
 constexpr std::int32_t kPhysical = 1023342;
 constexpr std::int32_t kForeign = 1029525;
+constexpr std::int32_t kNoEngineEntry = INT32_MIN;  // render settings without the entry
 
 // Parameters that never depend on anything, and ids the node does not own.
 const Ids kAlwaysEnabled = {1000, 1005, 1010,  1015,  1020, 1021, 1022, 1023, 5000, 5001,
@@ -100,6 +102,13 @@ TEST(Enabling, FollowsBandsAspectEngineAndPlacement) {
        Placement::Colour,
        join({band1, band3, {1014}}),
        {1004, 1009, 1019}},
+      {"bands 2 and 4",
+       {false, true, false, true},
+       0,
+       kStandard,
+       Placement::Colour,
+       join({band2, band4, {1019}}),
+       join({band1, band3, {1004, 1009, 1014}})},
       {"bands 1 and 4",
        {true, false, false, true},
        0,
@@ -143,6 +152,13 @@ TEST(Enabling, FollowsBandsAspectEngineAndPlacement) {
        Placement::Colour,
        {},
        {6000, 11001, 6004}},
+      {"render settings without an engine",
+       {true, true, false, false},
+       0,
+       kNoEngineEntry,
+       Placement::Colour,
+       {6000, 11001},
+       {6004}},
       {"no render settings",
        {true, true, false, false},
        0,
@@ -177,6 +193,10 @@ TEST(Enabling, FollowsBandsAspectEngineAndPlacement) {
     EditorHost scene;
     if (c.engine) {
       scene.renderWith(*c.engine);
+      if (*c.engine == kNoEngineEntry) {
+        scene.host.container(scene.host.activeRenderSettings(scene.document))
+            .erase(vh::kRenderEngine);
+      }
     }
     VhNode* node = Place(scene, c.placement);
     for (int n = 0; n < 4; ++n) {

@@ -181,7 +181,7 @@ TEST_F(ImageIoTest, DoubleSamplesBeyondFloatRangeBecomeInfinityInExr) {
 TEST_F(ImageIoTest, RejectedWritesNameTheFileAndCreateNothing) {
   const ImageBuffer good = ImageBuffer::Doubles(2, 2, 3);
   ImageBuffer shortBuffer = ImageBuffer::Doubles(2, 2, 3);
-  std::get<std::vector<double>>(shortBuffer.samples).pop_back();
+  std::get<SampleVector<double>>(shortBuffer.samples).pop_back();
   const struct {
     std::string file;
     ImageBuffer image;
@@ -209,7 +209,7 @@ TEST_F(ImageIoTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   // that stands in for a full disk.
   ImageBuffer noise = ImageBuffer::Doubles(64, 64, 4);
   unsigned state = 12345;
-  for (auto& v : std::get<std::vector<double>>(noise.samples)) {
+  for (auto& v : std::get<SampleVector<double>>(noise.samples)) {
     state = state * 1103515245u + 12345u;
     v = static_cast<double>(state >> 8) / 16777216.0;
   }
@@ -244,7 +244,7 @@ TEST_F(ImageIoTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
 TEST_F(ImageIoTest, WriteReplacesAnExistingImage) {
   const fs::path path = dir_ / "x.png";
   ImageBuffer white = ImageBuffer::Floats(2, 1, 3);
-  std::get<std::vector<float>>(white.samples).assign(6, 1.0f);
+  std::get<SampleVector<float>>(white.samples).assign(6, 1.0f);
   ASSERT_EQ(WriteImage(path, ImageBuffer::Doubles(5, 5, 4)), "");
   ASSERT_EQ(WriteImage(path, white), "");
   std::string error;

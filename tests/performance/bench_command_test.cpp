@@ -81,4 +81,44 @@ TEST_F(BenchCommand, BadInputIsOneLineAndExitCodeTwo) {
   EXPECT_EQ(text, "{}\n");
 }
 
+// Every output is a whole render command of its own; the figures of each run
+// add up, and the ratio is the median run's whole time over its sampling.
+TEST_F(BenchCommand, CommandsTimesEachOutputAsAWholeProcess) {
+  const fs::path json = dir_ / "commands.json";
+  const CommandResult r =
+      run("--commands --sizes 24x16 --threads 2 --repeat 3 --json '" + json.string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::ifstream in(json);
+  const nlohmann::json commands = nlohmann::json::parse(in).at("commands");
+  const std::vector<std::string> outputs = {"png8", "png16", "exr", "exr-zip", "exr-none"};
+  ASSERT_EQ(commands.size(), outputs.size());
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const nlohmann::json& c = commands[i];
+    SCOPED_TRACE(c.dump());
+    EXPECT_EQ(c.at("output"), outputs[i]);
+    EXPECT_NE(r.out.find(outputs[i] + " "), std::string::npos) << r.out;
+    EXPECT_EQ(c.at("width"), 24);
+    EXPECT_EQ(c.at("threads"), 2);
+    const nlohmann::json& runs = c.at("runs");
+    ASSERT_EQ(runs.size(), 3u);
+    for (const nlohmann::json& one : runs) {
+      const double phases = one.at("start_up_seconds").get<double>() +
+                            one.at("before_sampling_seconds").get<double>() +
+                            one.at("sampling_seconds").get<double>() +
+                            one.at("after_sampling_seconds").get<double>() +
+                            one.at("writing_seconds").get<double>();
+      EXPECT_GT(one.at("sampling_seconds").get<double>(), 0.0);
+      EXPECT_LT(phases, one.at("seconds").get<double>());
+      EXPECT_GT(one.at("file_bytes").get<double>(), 0.0);
+      EXPECT_GT(one.at("peak_kilobytes").get<double>(), 0.0);
+    }
+    EXPECT_LE(runs[0].at("seconds").get<double>(), runs[2].at("seconds").get<double>());
+    const nlohmann::json& median = runs[c.at("median_run").get<std::size_t>()];
+    EXPECT_DOUBLE_EQ(c.at("ratio").get<double>(), median.at("seconds").get<double>() /
+                                                      median.at("sampling_seconds").get<double>());
+  }
+  // The temporary images went with the run.
+  EXPECT_EQ(r.err, "");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "plugin_fixture.h"
 
@@ -129,6 +130,49 @@ TEST_F(PluginBandSampling, TheStretchAppliesAboutUZeroBeforeTheShift) {
     host.container(node).setFloat(6003, c.aspect);
     host.container(node).setFloat(1021, c.offsetU);
     expectProfile(node, {{c.u, ProbeAt(c.dist)}});
+  }
+}
+
+TEST_F(PluginBandSampling, TheNoiseMovesEachCoordinateByItsOwnFactor) {
+  // A displaced sample is the undisplaced one at the displaced point, with
+  // the child's grey n at the transformed point P: x' = (s * sU) * (n - x) + x
+  // and y' = (s * sV) * (n - y) + y. Without rotation and offset a point of
+  // [0.25, 1] transforms to itself, so the plain node samples (x', y') exactly.
+  VhNode* child = childOf(node);
+  ASSERT_NE(child, nullptr);
+  VhNode* plain = newNode();
+  ASSERT_NE(plain, nullptr);
+  prepare(plain);
+  const struct {
+    double strength, factorU, factorV;
+  } cases[] = {{1.0, 0.0, 3.0}, {0.5, 2.0, 0.0}, {0.8, 0.7, -1.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.factorU);
+    host.container(node).setFloat(5000, c.strength);
+    host.container(node).setFloat(5004, c.factorU);
+    host.container(node).setFloat(5005, c.factorV);
+    ASSERT_EQ(host.initRender(node), 0);
+    ASSERT_EQ(host.initRender(plain), 0);
+    int compared = 0;
+    for (int j = 0; j < 10; ++j) {
+      for (int i = 0; i < 10; ++i) {
+        VhChannelData cd = vh::Host::channelData(0.25 + 0.075 * i, 0.25 + 0.075 * j);
+        const VhVector got = host.sample(node, cd);
+        VhChannelData at = vh::Host::channelData(cd.p.x, cd.p.y, cd.p.z);
+        const double n = host.sample(child, at).x;
+        const double x = ((c.strength * c.factorU) * (n - cd.p.x)) + cd.p.x;
+        const double y = ((c.strength * c.factorV) * (n - cd.p.y)) + cd.p.y;
+        if (x < 0.25 || x > 1.0 || y < 0.25 || y > 1.0) {
+          continue;
+        }
+        const VhVector want = host.sampleUv(plain, x, y);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "at " << i << ", " << j;
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, 30);
+    host.freeRender(plain);
+    host.freeRender(node);
   }
 }
 

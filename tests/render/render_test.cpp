@@ -1,7 +1,8 @@
 // Whole renders of the default scene through the host's preview renderer.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,8 +63,12 @@ TEST(Render, TheDefaultSceneMatchesItsGoldenSamples) {
   ASSERT_EQ(image.pixels.size(), golden.size());
   for (std::size_t i = 0; i < golden.size(); ++i) {
     const std::size_t pixel = i / 3;
-    EXPECT_NEAR(image.pixels[i], golden[i], 1e-12 * std::fabs(golden[i]))
-        << "pixel (" << pixel % 16 << ", " << pixel / 16 << ") component " << i % 3;
+    // Every build promises these very bits; the golden text holds 17
+    // significant digits, which read back to the same double.
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(image.pixels[i]),
+              std::bit_cast<std::uint64_t>(golden[i]))
+        << image.pixels[i] << " instead of " << golden[i] << " at pixel (" << pixel % 16 << ", "
+        << pixel / 16 << ") component " << i % 3;
   }
 }
 

@@ -8,6 +8,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/gradient.h"
 #include "robustness_fixture.h"
@@ -22,7 +24,9 @@ using Limits = std::numeric_limits<double>;
 constexpr double kNaN = Limits::quiet_NaN();
 constexpr double kInf = Limits::infinity();
 constexpr std::int32_t kBand1Enable = 1000;
+constexpr std::int32_t kBand1Falloff = 1004;
 constexpr std::int32_t kBand2Width = 1007;
+constexpr std::int32_t kBand3Enable = 1010;
 constexpr std::int32_t kScale = 1020;
 constexpr std::int32_t kOffsetU = 1021;
 constexpr std::int32_t kOffsetV = 1022;
@@ -190,12 +194,18 @@ TEST_F(ArithmeticOutcomes, SettingsThatReadAlikeRenderAlike) {
        {{kBand2Width, VhValue::Gradient(VhGradient{})}},
        {F(kBand2Width, 0.0)}},
       {"a text as scale", {{kScale, VhValue::String("wide")}}, {F(kScale, 0.0)}},
+      {"a text as band 3's switch", {{kBand3Enable, VhValue::String("on")}}, {}},
       {"a link as scale", {{kScale, VhValue::Link(1)}}, {F(kScale, 0.0)}},
       {"a Float gradient mode truncates", {F(kGradientMode, 1.7)}, {I(kGradientMode, 1)}},
       {"a NaN gradient mode reads 0", {F(kGradientMode, kNaN)}, {}},
       {"a huge gradient mode saturates", {F(kGradientMode, 1e300)}, {}},
       {"a Float switch that is not 0", {F(kBand1Enable, 0.5)}, {}},
       {"a NaN switch is off", {F(kBand1Enable, kNaN)}, {B(kBand1Enable, false)}},
+      // Beyond band 1 its fade runs towards band 2's radius, which is not a
+      // number: so is the fade, whatever band 1's falloff.
+      {"a fade towards a radius that is not a number",
+       {F(kBand2Width, kNaN)},
+       {F(kBand2Width, kNaN), F(kBand1Falloff, 3.0)}},
       {"knots out of order",
        {Knots({DefaultKnots()[3], DefaultKnots()[0], DefaultKnots()[4], DefaultKnots()[2],
                DefaultKnots()[1]})},
@@ -212,6 +222,59 @@ TEST_F(ArithmeticOutcomes, SettingsThatReadAlikeRenderAlike) {
           << reliability::Show(want[i]);
     }
   }
+}
+
+// A missing entry reads as 0, 0.0 or false wherever the node reads it: in
+// the render and in the editor, in both channels, with the custom aspect in
+// use so that the aspect entries count too.
+TEST_F(ArithmeticOutcomes, EveryMissingEntryReadsAsZero) {
+  struct Seen {
+    std::vector<VhVector> colour, alpha;
+    std::int32_t material2004 = -1;
+    std::vector<std::pair<std::string, bool>> editor;  // label and enabling
+  };
+  const auto observe = [&](VhNode* node) {
+    Seen seen;
+    seen.colour = samples(node, kColour);
+    seen.material2004 = host.container(material).getInt32(reliability::kMaterial2004);
+    seen.alpha = samples(node, kAlpha);
+    for (const vh::ParameterView& p : host.describe(node).parameters) {
+      seen.editor.emplace_back(p.label, p.enabled);
+    }
+    return seen;
+  };
+  int checked = 0;
+  for (const vh::res::DescParam& p :
+       host.world().descriptions.at(reliability::kVaporaType).description.params) {
+    VhValue zero;
+    if (p.kind == vh::res::ParamKind::Float) {
+      zero = VhValue::Float(0.0);
+    } else if (p.kind == vh::res::ParamKind::Int32) {
+      zero = VhValue::Int32(0);
+    } else if (p.kind == vh::res::ParamKind::Bool) {
+      zero = VhValue::Bool(false);
+    } else {
+      continue;
+    }
+    SCOPED_TRACE(p.symbol);
+    const std::vector<Entry> context = {I(kAspectMode, 1), F(kAspect, 1.7)};
+    VhNode* missing = nodeWith(context);
+    host.container(missing).erase(p.id);
+    const Seen got = observe(missing);
+    VhNode* explicitZero = nodeWith(context);
+    host.container(explicitZero).set(p.id, zero);
+    const Seen want = observe(explicitZero);
+
+    EXPECT_EQ(got.material2004, want.material2004);
+    EXPECT_EQ(got.editor, want.editor);
+    ASSERT_EQ(got.colour.size(), want.colour.size());
+    for (std::size_t i = 0; i < got.colour.size(); ++i) {
+      EXPECT_TRUE(reliability::SameBits(got.colour[i], want.colour[i])) << "colour sample " << i;
+      EXPECT_TRUE(reliability::SameBits(got.alpha[i], want.alpha[i])) << "alpha sample " << i;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 30);
 }
 
 // The render settings decide the stretch in mode 2; what they hold is read

@@ -98,8 +98,12 @@ class HostCommandTest : public ::testing::Test {
   // vapora-host with arguments already quoted for the shell; its stderr is
   // kept in stderr.txt of the folder.
   CommandResult host(const std::string& arguments) const {
-    return RunShell(std::string("'") + VAPORA_TEST_HOST_EXE + "' " + arguments,
-                    dir_ / "stderr.txt");
+    // Appended piece by piece: GCC 12 misreads the chain of + as out of bounds.
+    std::string line = "'";
+    line += VAPORA_TEST_HOST_EXE;
+    line += "' ";
+    line += arguments;
+    return RunShell(line, dir_ / "stderr.txt");
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "imageio/codecs.h"
-#include "imageio/png_quantise.h"
 #include "imageio/portable/stb_deflate.h"
 
 namespace vh::img::detail {
@@ -56,28 +55,29 @@ void AppendChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const st
 
 // Big-endian samples, each row led by its filter byte.
 std::vector<std::uint8_t> FilteredRows(const ImageBuffer& image, int bits) {
-  const std::uint32_t maximum = bits == 16 ? 65535u : 255u;
-  const std::size_t bytes = static_cast<std::size_t>(bits / 8);
+  const ImageBuffer q = Converted(image, bits == 16 ? SampleType::UInt16 : SampleType::UInt8);
   const std::size_t rowSamples =
       static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.channels);
   std::vector<std::uint8_t> data;
-  data.reserve((rowSamples * bytes + 1) * static_cast<std::size_t>(image.height));
-  std::size_t column = 0;
-  std::visit(
-      [&](const auto& samples) {
-        for (const auto sample : samples) {
-          if (column == 0) {
-            data.push_back(0);
-          }
-          const std::uint32_t q = Quantise(static_cast<double>(sample), maximum);
-          if (bytes == 2) {
-            data.push_back(static_cast<std::uint8_t>(q >> 8));
-          }
-          data.push_back(static_cast<std::uint8_t>(q & 0xffu));
-          column = column + 1 == rowSamples ? 0 : column + 1;
-        }
-      },
-      image.samples);
+  data.reserve((rowSamples * static_cast<std::size_t>(bits / 8) + 1) *
+               static_cast<std::size_t>(image.height));
+  const auto append = [&](const auto& samples) {
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+      if (k % rowSamples == 0) {
+        data.push_back(0);
+      }
+      const std::uint32_t value = samples[k];
+      if (bits == 16) {
+        data.push_back(static_cast<std::uint8_t>(value >> 8));
+      }
+      data.push_back(static_cast<std::uint8_t>(value & 0xffu));
+    }
+  };
+  if (bits == 16) {
+    append(std::get<SampleVector<std::uint16_t>>(q.samples));
+  } else {
+    append(std::get<SampleVector<std::uint8_t>>(q.samples));
+  }
   return data;
 }
 
@@ -87,7 +87,9 @@ struct FileCloser {
 
 }  // namespace
 
-std::string WritePng(const std::string& path, const ImageBuffer& image, int bitsPerChannel) {
+std::string WritePng(platform::OutputFile& out, const ImageBuffer& image,
+                     const WriteOptions& options) {
+  const int bitsPerChannel = options.pngBitsPerChannel;
   std::vector<std::uint8_t> rows = FilteredRows(image, bitsPerChannel);
   if (rows.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     return "image too large for this build's PNG writer";
@@ -110,21 +112,8 @@ std::string WritePng(const std::string& path, const ImageBuffer& image, int bits
   AppendChunk(file, "IDAT", packed.get(), static_cast<std::size_t>(packedSize));
   AppendChunk(file, "IEND", nullptr, 0);
 
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) {
-    return std::strerror(errno);
-  }
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  const int writeError = errno;
-  // A full disk may only show when the buffered tail is flushed.
-  const bool closed = std::fclose(out) == 0;
-  if (!written) {
-    return std::strerror(writeError);
-  }
-  if (!closed) {
-    return std::strerror(errno);
-  }
-  return {};
+  out.write(file.data(), file.size());
+  return out.failure();
 }
 
 std::optional<ImageBuffer> ReadPng(const std::string& path, std::string& reason) {
@@ -158,7 +147,7 @@ std::optional<ImageBuffer> ReadPng(const std::string& path, std::string& reason)
     return std::nullopt;
   }
   ImageBuffer image = ImageBuffer::Doubles(width, height, channels);
-  auto& samples = std::get<std::vector<double>>(image.samples);
+  auto& samples = std::get<SampleVector<double>>(image.samples);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     samples[i] = sixteen ? static_cast<double>(static_cast<const stbi_us*>(pixels)[i]) / 65535.0
                          : static_cast<double>(static_cast<const stbi_uc*>(pixels)[i]) / 255.0;

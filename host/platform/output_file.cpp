@@ -1,0 +1,358 @@
+#include "platform/output_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "platform/temporary_files.h"
+
+namespace vh::platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kBufferBytes = 256 * 1024;
+constexpr int kMaxLinkDepth = 40;  // as the system's own ELOOP bound
+
+struct Fault {
+  enum class Mode { None, Full, Stop, StopAtEnd } mode = Mode::None;
+  std::uint64_t bytes = 0;
+};
+
+Fault& OutputFault() {
+  static Fault fault = [] {
+    Fault f;
+    const char* text = std::getenv("VAPORA_OUTPUT_FAULT");
+    if (text == nullptr) {
+      return f;
+    }
+    const std::string_view spec(text);
+    const auto number = [&f](std::string_view digits) {
+      const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), f.bytes);
+      return ec == std::errc() && end == digits.data() + digits.size();
+    };
+    if (spec == "stop:end") {
+      f.mode = Fault::Mode::StopAtEnd;
+    } else if (spec.substr(0, 5) == "full:" && number(spec.substr(5))) {
+      f.mode = Fault::Mode::Full;
+    } else if (spec.substr(0, 5) == "stop:" && number(spec.substr(5))) {
+      f.mode = Fault::Mode::Stop;
+    }
+    return f;
+  }();
+  return fault;
+}
+
+void StopHere() {
+#if defined(SIGSTOP)
+  std::raise(SIGSTOP);
+#endif
+}
+
+std::string SystemReason() {
+  return std::strerror(errno);
+}
+
+// A name that stands for one of the process's own descriptors.
+std::optional<int> DescriptorNamed(const std::string& path) {
+#if defined(_WIN32)
+  (void)path;
+  return std::nullopt;
+#else
+  const auto digits = [](std::string_view text) -> std::optional<int> {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
+      return std::nullopt;
+    }
+    return value;
+  };
+  if (path == "/dev/stdout") {
+    return 1;
+  }
+  if (path == "/dev/stderr") {
+    return 2;
+  }
+  for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
+    if (path.compare(0, prefix.size(), prefix) == 0) {
+      return digits(std::string_view(path).substr(prefix.size()));
+    }
+  }
+  return std::nullopt;
+#endif
+}
+
+struct Destination {
+  std::optional<int> descriptor;
+  fs::path target;  // the file a chain of links ends at
+};
+
+// Follows symbolic links by name, as the system would, to the file that a
+// replacement must replace.
+bool Resolve(const std::string& name, Destination& destination, std::string& error) {
+  fs::path current(name);
+  for (int depth = 0;; ++depth) {
+    if ((destination.descriptor = DescriptorNamed(current.string()))) {
+      return true;
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(current, ec);
+    if (!fs::is_symlink(status)) {
+      destination.target = current;
+      return true;
+    }
+    if (depth == kMaxLinkDepth) {
+      error = std::strerror(ELOOP);
+      return false;
+    }
+    const fs::path link = fs::read_symlink(current, ec);
+    if (ec) {
+      error = ec.message();
+      return false;
+    }
+    current = link.is_absolute() ? link : current.parent_path() / link;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, bool noClobber,
+                                             std::string& error) {
+  if (name.empty()) {
+    error = "no file name";
+    return nullptr;
+  }
+  if (name == "-") {
+    std::fflush(stdout);  // what the command printed before goes first
+    return std::unique_ptr<OutputFile>(new OutputFile(name, Kind::StandardOutput, 1));
+  }
+  FileFacts facts;
+  if (!InspectFile(name, facts)) {
+    error = SystemReason();
+    return nullptr;
+  }
+  if (facts.kind == FileKind::Folder) {
+    error = "is a folder";
+    return nullptr;
+  }
+  std::error_code ec;
+  if (noClobber && fs::symlink_status(name, ec).type() != fs::file_type::not_found) {
+    error = "the file exists and is kept (no-clobber)";
+    return nullptr;
+  }
+  Destination destination;
+  if (!Resolve(name, destination, error)) {
+    return nullptr;
+  }
+  if (destination.descriptor || facts.kind == FileKind::Stream) {
+    const int fd =
+        destination.descriptor ? DuplicateDescriptor(*destination.descriptor) : OpenStream(name);
+    if (fd < 0) {
+      error = SystemReason();
+      return nullptr;
+    }
+    return std::unique_ptr<OutputFile>(new OutputFile(name, Kind::Direct, fd));
+  }
+  if (facts.kind == FileKind::Regular && !facts.writable) {
+    error = (facts.mode & 0222) == 0 ? "the file is read-only" : std::strerror(EACCES);
+    return nullptr;
+  }
+  std::string temporary;
+  const int fd = CreateTemporaryFile(destination.target.parent_path().string(), temporary);
+  if (fd < 0) {
+    error = SystemReason();
+    return nullptr;
+  }
+  std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::Replaced, fd));
+  file->guard_ = GuardTemporary(temporary);
+  file->temporary_ = std::move(temporary);
+  file->target_ = destination.target.string();
+  file->replaced_ = facts;
+  file->noClobber_ = noClobber;
+  return file;
+}
+
+OutputFile::OutputFile(std::string name, Kind kind, int fd)
+    : name_(std::move(name)), kind_(kind), fd_(fd) {
+  buffer_.reserve(kBufferBytes);
+}
+
+OutputFile::~OutputFile() {
+  if (!committed_) {
+    discard();
+  }
+}
+
+bool OutputFile::isTerminal() const {
+  return kind_ != Kind::Replaced && fd_ >= 0 && IsTerminal(fd_);
+}
+
+bool OutputFile::fail(const std::string& reason) {
+  if (failure_.empty()) {
+    failure_ = reason;
+  }
+  return false;
+}
+
+bool OutputFile::write(const void* data, std::size_t bytes) {
+  if (!failure_.empty()) {
+    return false;
+  }
+  position_ += bytes;
+  const char* bytesIn = static_cast<const char*>(data);
+  if (buffer_.size() + bytes <= kBufferBytes) {
+    buffer_.insert(buffer_.end(), bytesIn, bytesIn + bytes);
+    return true;
+  }
+  if (!flush()) {
+    return false;
+  }
+  if (bytes < kBufferBytes) {
+    buffer_.assign(bytesIn, bytesIn + bytes);
+    return true;
+  }
+  return writeOut(bytesIn, bytes);  // a large block goes out as it is
+}
+
+bool OutputFile::flush() {
+  const bool written = writeOut(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return written;
+}
+
+bool OutputFile::writeOut(const char* data, std::size_t bytes) {
+  Fault& fault = OutputFault();
+  std::size_t done = 0;
+  while (done < bytes) {
+    if (fault.mode == Fault::Mode::Stop && written_ >= fault.bytes) {
+      fault.mode = Fault::Mode::None;  // once per process
+      StopHere();
+    }
+    std::size_t chunk = bytes - done;
+    if (fault.mode == Fault::Mode::Full) {
+      if (written_ >= fault.bytes) {
+        errno = ENOSPC;
+        return fail(SystemReason());
+      }
+      chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, fault.bytes - written_));
+    }
+    const long n = WriteToFile(fd_, data + done, chunk);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return fail(SystemReason());
+    }
+    done += static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+bool OutputFile::seek(std::uint64_t offset) {
+  if (!failure_.empty() || !flush()) {
+    return false;
+  }
+  if (!seekable()) {
+    return fail("cannot go back in a stream");
+  }
+  if (SeekFile(fd_, offset) != 0) {
+    return fail(SystemReason());
+  }
+  position_ = offset;
+  return true;
+}
+
+std::string OutputFile::commit() {
+  if (committed_) {
+    return {};
+  }
+  if (failure_.empty()) {
+    flush();
+  }
+  if (failure_.empty() && OutputFault().mode == Fault::Mode::StopAtEnd) {
+    StopHere();
+  }
+  if (failure_.empty()) {
+    switch (kind_) {
+      case Kind::StandardOutput:
+        break;  // closed, and checked, as the process ends
+      case Kind::Direct:
+        if (CloseFile(fd_) != 0) {
+          fail(SystemReason());
+        }
+        fd_ = -1;
+        break;
+      case Kind::Replaced:
+        return finishReplaced();
+    }
+  }
+  if (!failure_.empty()) {
+    discard();
+    return failure_;
+  }
+  committed_ = true;
+  return {};
+}
+
+std::string OutputFile::finishReplaced() {
+  const bool replacing = replaced_.kind == FileKind::Regular;
+  if ((replacing ? KeepOwnerAndMode(fd_, replaced_) : GiveNewFileMode(fd_)) != 0 ||
+      SyncFile(fd_) != 0) {
+    fail(SystemReason());
+  }
+  // Written through our descriptor, the file is ours; a name swapped for a
+  // link meanwhile must not be renamed into place.
+  if (failure_.empty() && !IsSameFile(fd_, temporary_)) {
+    fail("its temporary file was replaced while it was written");
+  }
+  if (CloseFile(fd_) != 0) {
+    fail(SystemReason());
+  }
+  fd_ = -1;
+  if (failure_.empty()) {
+    if (!noClobber_) {
+      if (RenameOver(temporary_, target_) != 0) {
+        fail(SystemReason());
+      }
+    } else if (LinkNew(temporary_, target_) != 0) {
+      fail(errno == EEXIST ? "the file exists and is kept (no-clobber)" : SystemReason());
+    } else {
+      RemoveFile(temporary_);
+    }
+  }
+  if (!failure_.empty()) {
+    discard();
+    return failure_;
+  }
+  ForgetTemporary(guard_);
+  guard_ = -1;
+  temporary_.clear();
+  // The new name is on the disk only once its folder is; the file is in
+  // place either way, so a folder that cannot be flushed is no failure.
+  SyncFolder(fs::path(target_).parent_path().string());
+  committed_ = true;
+  return {};
+}
+
+void OutputFile::discard() {
+  if (fd_ >= 0 && kind_ != Kind::StandardOutput) {
+    CloseFile(fd_);
+  }
+  fd_ = -1;
+  if (!temporary_.empty()) {
+    RemoveFile(temporary_);
+    ForgetTemporary(guard_);
+    guard_ = -1;
+    temporary_.clear();
+  }
+}
+
+}  // namespace vh::platform

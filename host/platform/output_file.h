@@ -1,0 +1,92 @@
+// The one way the command writes a file: images, scenes, figures, to a file
+// name or to standard output.
+//
+// - "-" is standard output, written as it is.
+// - A regular file, or a name not taken yet, is replaced in one step: the
+//   bytes go to a temporary file of a fresh name in the same folder, written
+//   only through the descriptor that created it, then flushed to the disk and
+//   renamed over the target, and the folder flushed too. The replaced file
+//   keeps its permissions (and owner and group, where the user may give
+//   them). Until then the old file is untouched; the temporary is removed on
+//   every failure, at exit and on a signal that ends the process.
+// - A symbolic link is followed: its target is replaced and the link stays.
+// - A device, a FIFO or a socket (and /dev/stdout, /dev/fd/N) is written to
+//   directly and never replaced.
+// - A file the user may not write, a folder, or with noClobber any existing
+//   name, is refused before anything is written. With noClobber the final
+//   step refuses a name taken meanwhile, too.
+//
+// Every write, the flush and the close are checked; the first failure
+// sticks, later writes do nothing, and commit() reports it. Destroying the
+// file without commit() discards what was written (where it can be).
+//
+// For tests, VAPORA_OUTPUT_FAULT makes every output misbehave: "full:N"
+// fails each write past N bytes as a full disk does, "stop:N" stops the
+// process (SIGSTOP) once N bytes are written, and again just before the
+// final rename, so that a test can act at that moment.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace vh::platform {
+
+class OutputFile {
+ public:
+  // Nothing, and the reason in error (without the name), when the output
+  // cannot be written at all.
+  static std::unique_ptr<OutputFile> Open(const std::string& name, bool noClobber,
+                                          std::string& error);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  const std::string& name() const { return name_; }
+  bool isStandardOutput() const { return kind_ == Kind::StandardOutput; }
+  bool isTerminal() const;
+
+  // False once anything failed; failure() says what.
+  bool write(const void* data, std::size_t bytes);
+  bool write(std::string_view text) { return write(text.data(), text.size()); }
+  // Only a replaced file can go back and overwrite (an OpenEXR line table).
+  bool seekable() const { return kind_ == Kind::Replaced; }
+  bool seek(std::uint64_t offset);
+  std::uint64_t position() const { return position_; }
+  const std::string& failure() const { return failure_; }
+
+  // Puts the bytes in place: "" or the reason of the first failure.
+  std::string commit();
+
+ private:
+  enum class Kind { StandardOutput, Direct, Replaced };
+  OutputFile(std::string name, Kind kind, int fd);
+  bool flush();
+  bool writeOut(const char* data, std::size_t bytes);
+  bool fail(const std::string& reason);
+  std::string finishReplaced();
+  void discard();
+
+  std::string name_;
+  Kind kind_;
+  int fd_;
+  // Replaced files only.
+  std::string target_;
+  std::string temporary_;
+  int guard_ = -1;
+  FileFacts replaced_;
+  bool noClobber_ = false;
+
+  std::vector<char> buffer_;
+  std::uint64_t position_ = 0;
+  std::uint64_t written_ = 0;  // bytes handed to the system, for the fault switch
+  std::string failure_;
+  bool committed_ = false;
+};
+
+}  // namespace vh::platform

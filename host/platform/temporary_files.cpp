@@ -1,0 +1,108 @@
+#include "platform/temporary_files.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <mutex>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace vh::platform {
+
+namespace {
+
+// Fixed storage: the signal handler may neither allocate nor lock.
+struct Slot {
+  std::atomic<bool> taken{false};
+  std::atomic<bool> armed{false};  // path holds a file to remove
+  char path[4096] = {};
+};
+
+Slot g_slots[16];
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Every signal whose default action ends the process and that does not
+// report a fault of the program itself.
+#if defined(_WIN32)
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGBREAK};
+#else
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,  SIGALRM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM};
+#endif
+
+void RemoveGuardedFiles() {
+  for (Slot& slot : g_slots) {
+    if (slot.armed.exchange(false)) {
+#if defined(_WIN32)
+      ::_unlink(slot.path);
+#else
+      ::unlink(slot.path);
+#endif
+    }
+  }
+}
+
+void OnEndingSignal(int signal) {
+  RemoveGuardedFiles();
+  // Blocked until this handler returns, the signal then ends the process
+  // as it would have without the handler.
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+bool LeftAtDefault(int signal) {
+#if defined(_WIN32)
+  const auto previous = std::signal(signal, SIG_DFL);
+  std::signal(signal, previous);
+  return previous == SIG_DFL;
+#else
+  struct sigaction current {};
+  return ::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_DFL;
+#endif
+}
+
+void InstallHandlers() {
+  std::atexit(RemoveGuardedFiles);
+  for (const int signal : kEndingSignals) {
+    // A signal ignored on purpose (nohup) or handled by someone else stays so.
+    if (LeftAtDefault(signal)) {
+      std::signal(signal, OnEndingSignal);
+    }
+  }
+}
+
+}  // namespace
+
+int GuardTemporary(const std::string& path) {
+  static std::once_flag installed;
+  std::call_once(installed, InstallHandlers);
+  if (path.size() >= sizeof g_slots[0].path) {
+    return -1;
+  }
+  for (int i = 0; i < static_cast<int>(std::size(g_slots)); ++i) {
+    bool expected = false;
+    if (g_slots[i].taken.compare_exchange_strong(expected, true)) {
+      std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
+      g_slots[i].armed.store(true);
+      return i;
+    }
+  }
+  return -1;
+}
+
+void ForgetTemporary(int handle) {
+  if (handle >= 0 && handle < static_cast<int>(std::size(g_slots))) {
+    g_slots[handle].armed.store(false);
+    g_slots[handle].taken.store(false);
+  }
+}
+
+}  // namespace vh::platform

@@ -1,0 +1,160 @@
+// The parallel PNG encoder: every filter at both depths decodes (through
+// libpng) to exactly the samples it was given, across several strips; the
+// bytes do not depend on the thread count; a failing write stops it with the
+// writer's reason.
+#include "imageio/png_encoder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "imageio/image_io.h"
+
+namespace vh::img {
+namespace {
+
+namespace fs = std::filesystem;
+using detail::EncodePng;
+using detail::PngEncoding;
+using detail::PngFilter;
+
+// Wide enough that each depth needs several strips, with a pattern of smooth
+// ramps, steps and noise that every filter treats differently.
+ImageBuffer Pattern(int bits, int channels) {
+  const int width = 700;
+  const int height = bits == 16 ? 200 : 270;
+  ImageBuffer image = ImageBuffer::Unset(bits == 16 ? SampleType::UInt16 : SampleType::UInt8, width,
+                                         height, channels);
+  std::uint32_t noise = 2463534242u;
+  const std::uint32_t maximum = bits == 16 ? 65535u : 255u;
+  std::visit(
+      [&](auto& samples) {
+        using T = typename std::decay_t<decltype(samples)>::value_type;
+        if constexpr (std::is_integral_v<T>) {
+          for (std::size_t k = 0; k < samples.size(); ++k) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            const std::size_t x = k / static_cast<std::size_t>(channels) % width;
+            const std::uint32_t value = x < 300   ? static_cast<std::uint32_t>(x * 97 + k % 7)
+                                        : x < 500 ? (x / 50) * 4099u
+                                                  : noise;
+            samples[k] = static_cast<T>(value % (maximum + 1));
+          }
+        }
+      },
+      image.samples);
+  return image;
+}
+
+std::vector<std::uint8_t> Encode(const ImageBuffer& image, const PngEncoding& encoding) {
+  std::vector<std::uint8_t> bytes;
+  const std::string failure =
+      EncodePng(image, encoding, [&bytes](const std::uint8_t* data, std::size_t size) {
+        bytes.insert(bytes.end(), data, data + size);
+        return std::string();
+      });
+  EXPECT_EQ(failure, "");
+  return bytes;
+}
+
+class PngEncoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) / ("png_encoder_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  ImageBuffer decode(const std::vector<std::uint8_t>& bytes) const {
+    const fs::path file = dir_ / "encoded.png";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    std::string error;
+    std::optional<ImageBuffer> image = ReadImage(file, error);
+    EXPECT_TRUE(image) << error;
+    return image ? *image : ImageBuffer{};
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(PngEncoderTest, EveryFilterDecodesToTheSamplesOnAnyThreadCount) {
+  for (const int bits : {8, 16}) {
+    for (const int channels : {3, 4}) {
+      const ImageBuffer image = Pattern(bits, channels);
+      for (const PngFilter filter :
+           {PngFilter::None, PngFilter::Sub, PngFilter::Up, PngFilter::Average, PngFilter::Paeth}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits, " << channels << " channels, filter "
+                                        << static_cast<int>(filter));
+        PngEncoding encoding;
+        encoding.bitsPerChannel = bits;
+        encoding.filter = filter;
+        const std::vector<std::uint8_t> alone = Encode(image, encoding);
+        encoding.threads = 5;
+        ASSERT_EQ(Encode(image, encoding), alone);
+
+        const ImageBuffer back = decode(alone);
+        ASSERT_EQ(back.width, image.width);
+        ASSERT_EQ(back.height, image.height);
+        ASSERT_EQ(back.channels, channels);
+        // libpng reads k / maximum; the integers must be the same.
+        const ImageBuffer integers = Converted(back, image.type());
+        ASSERT_TRUE(integers.samples == image.samples);
+      }
+    }
+  }
+}
+
+TEST_F(PngEncoderTest, EveryLevelDecodesToTheSamples) {
+  const ImageBuffer image = Pattern(16, 3);
+  std::size_t stored = 0;
+  for (int level = 0; level <= 9; ++level) {
+    SCOPED_TRACE(level);
+    PngEncoding encoding;
+    encoding.bitsPerChannel = 16;
+    encoding.filter = PngFilter::Sub;
+    encoding.level = level;
+    encoding.threads = 3;
+    const std::vector<std::uint8_t> bytes = Encode(image, encoding);
+    ASSERT_TRUE(Converted(decode(bytes), image.type()).samples == image.samples);
+    if (level == 0) {
+      stored = bytes.size();
+    } else {
+      EXPECT_LT(bytes.size(), stored);
+    }
+  }
+}
+
+TEST_F(PngEncoderTest, AFailingWriteStopsWithItsReason) {
+  const ImageBuffer image = Pattern(8, 3);
+  for (const std::size_t allowed : {std::size_t{0}, std::size_t{40}, std::size_t{30000}}) {
+    SCOPED_TRACE(allowed);
+    PngEncoding encoding;
+    encoding.threads = 4;
+    std::size_t written = 0;
+    bool failed = false;
+    bool writtenAfterFailure = false;
+    const std::string failure =
+        EncodePng(image, encoding, [&](const std::uint8_t*, std::size_t size) {
+          writtenAfterFailure = writtenAfterFailure || failed;
+          if (written + size > allowed) {
+            failed = true;
+            return std::string("No space left on device");
+          }
+          written += size;
+          return std::string();
+        });
+    EXPECT_EQ(failure, "No space left on device");
+    EXPECT_FALSE(writtenAfterFailure);
+  }
+}
+
+}  // namespace
+}  // namespace vh::img
