@@ -143,11 +143,11 @@ std::unique_ptr<Plugin> OpenPlugin(World& world, const fs::path& path, std::stri
     const bool declares =
         info->size >= offsetof(VhModuleInfo, abiVersion) + sizeof(info->abiVersion);
     if (!declares || info->abiVersion != VH_ABI_VERSION) {
-      platform::CloseLibrary(handle);
       error = "not a plug-in for this host: " + library.string() +
               (declares ? " is built for ABI version " + std::to_string(info->abiVersion)
                         : " declares no ABI version") +
               ", this host speaks version " + std::to_string(VH_ABI_VERSION);
+      platform::CloseLibrary(handle);
       return nullptr;
     }
     if (info->size >= offsetof(VhModuleInfo, moduleId) + sizeof(info->moduleId) &&

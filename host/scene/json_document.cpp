@@ -42,8 +42,12 @@ std::string WithoutExceptionTag(const std::string& message) {
   return message;
 }
 
-std::string Mebibytes(std::uint64_t bytes) {
-  return std::to_string(bytes >> 20) + " MiB";
+std::string Size(std::uint64_t bytes) {
+  if (bytes % (1u << 20) == 0) {
+    return std::to_string(bytes >> 20) + " MiB";
+  }
+  return bytes % 1024 == 0 ? std::to_string(bytes >> 10) + " KiB"
+                           : std::to_string(bytes) + " bytes";
 }
 
 const char* KindOfRoot(Json::value_t type) {
@@ -145,7 +149,7 @@ class Builder {
   bool charge(std::size_t bytes) {
     used_ += bytes;
     if (used_ > limits_.memoryBudget) {
-      return fail("takes more than " + Mebibytes(limits_.memoryBudget) + " of memory");
+      return fail("takes more than " + Size(limits_.memoryBudget) + " of memory");
     }
     return true;
   }
@@ -315,8 +319,8 @@ class TextInput {
   }
 
   [[noreturn]] void stop(const char* what, const char* after) const {
-    throw InputStopped{std::string("not JSON: ") + what + Mebibytes(kMaxStretch) + after +
-                       ", at line " + std::to_string(line_)};
+    throw InputStopped{std::string("not JSON: ") + what + Size(kMaxStretch) + after + ", at line " +
+                       std::to_string(line_)};
   }
 
   void pass(char c) {
@@ -385,7 +389,7 @@ class TextInput {
     }
     read_ += n;
     if (read_ > cap_) {
-      throw InputStopped{"cannot read: larger than " + Mebibytes(cap_)};
+      throw InputStopped{"cannot read: larger than " + Size(cap_)};
     }
     next_ = buffer_.get();
     last_ = next_ + n;
@@ -424,7 +428,7 @@ std::optional<Json> Parse(TextInput& input, const JsonLimits& limits, std::strin
 std::optional<Json> ParseJsonDocument(std::string_view text, const JsonLimits& limits,
                                       std::string& error) {
   if (limits.maxInputBytes != 0 && text.size() > limits.maxInputBytes) {
-    error = "cannot read: larger than " + Mebibytes(limits.maxInputBytes);
+    error = "cannot read: larger than " + Size(limits.maxInputBytes);
     return std::nullopt;
   }
   TextInput input(text);
