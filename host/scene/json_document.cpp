@@ -272,17 +272,17 @@ struct InputStopped {
 };
 
 // The parser's input: a text in memory, or a file or pipe read in chunks of
-// which no more than the cap are taken. The JSON library keeps every byte
+// which no more than the cap are taken, each looked through as it is handed
+// over. The JSON library keeps every byte
 // of a string or number, and every byte since the last one for its error
 // messages (spelling out each control character in eight), so a longer
 // token, or a longer stretch without one (blank lines, comments, empty
 // containers, literals), is refused before it costs more than a few MiB.
 class TextInput {
  public:
-  static constexpr std::uint64_t kMaxStretch = 1u << 20;
+  static constexpr std::uint64_t kMaxStretch = 1u << 20;  // the "1 MiB" of the messages
 
-  explicit TextInput(std::string_view text)
-      : next_(text.data()), last_(text.data() + text.size()) {}
+  explicit TextInput(std::string_view text) : text_(text) {}
   TextInput(std::FILE* file, std::uint64_t cap)
       : file_(file), cap_(cap), buffer_(std::make_unique<char[]>(kChunk)) {}
 
@@ -296,12 +296,12 @@ class TextInput {
     TextInput* input;  // NULL: the end
     reference operator*() const { return *input->next_; }
     Iterator& operator++() {
-      input->pass(*input->next_++);
+      ++input->next_;
       return *this;
     }
     Iterator operator++(int) {
       Iterator before = *this;
-      ++*this;
+      ++input->next_;
       return before;
     }
     bool operator==(const Iterator& other) const { return atEnd() == other.atEnd(); }
@@ -318,12 +318,22 @@ class TextInput {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
   }
 
-  [[noreturn]] void stop(const char* what, const char* after) const {
-    throw InputStopped{std::string("not JSON: ") + what + Size(kMaxStretch) + after + ", at line " +
-                       std::to_string(line_)};
+  // Hands [first, last) to the parser, up to the byte that breaks a limit;
+  // the parser is stopped there unless the text before ends it first.
+  void accept(const char* first, const char* last) {
+    next_ = first;
+    last_ = last;
+    for (const char* c = first; c != last; ++c) {
+      if (const char* broken = pass(*c)) {
+        last_ = c;
+        stopped_ = std::string("not JSON: ") + broken + ", at line " + std::to_string(line_);
+        return;
+      }
+    }
   }
 
-  void pass(char c) {
+  // What limit the byte breaks, if any.
+  const char* pass(char c) {
     if (c == '\n') {
       ++line_;
     }
@@ -334,16 +344,10 @@ class TextInput {
                  : c == '\\'             ? State::Escape
                  : c == '"'              ? State::Between
                                          : State::String;
-        if (++token_ > kMaxStretch) {
-          stop("a string longer than ", "");
-        }
-        return;
+        return ++token_ > kMaxStretch ? "a string longer than 1 MiB" : nullptr;
       case State::Number:
         if (InNumber(c)) {
-          if (++token_ > kMaxStretch) {
-            stop("a number longer than ", "");
-          }
-          return;
+          return ++token_ > kMaxStretch ? "a number longer than 1 MiB" : nullptr;
         }
         state_ = State::Between;
         [[fallthrough]];
@@ -352,7 +356,7 @@ class TextInput {
           state_ = c == '"' ? State::String : State::Number;
           token_ = 0;
           sinceToken_ = 0;
-          return;
+          return nullptr;
         }
         if (c == '/') {
           state_ = State::Slash;
@@ -371,32 +375,38 @@ class TextInput {
         state_ = c == '/' ? State::Between : c == '*' ? State::BlockStar : State::BlockComment;
         break;
     }
-    if (++sinceToken_ > kMaxStretch) {
-      stop("over ", " without a string or number");
-    }
+    return ++sinceToken_ > kMaxStretch ? "over 1 MiB without a string or number" : nullptr;
   }
 
   bool available() {
-    if (next_ != last_) {
-      return true;
+    while (next_ == last_) {
+      if (!stopped_.empty()) {
+        throw InputStopped{stopped_};
+      }
+      if (!text_.empty()) {
+        const std::string_view chunk = text_.substr(0, kChunk);
+        text_.remove_prefix(chunk.size());
+        accept(chunk.data(), chunk.data() + chunk.size());
+        continue;
+      }
+      if (file_ == nullptr || std::feof(file_)) {
+        return false;
+      }
+      const std::size_t n = std::fread(buffer_.get(), 1, kChunk, file_);
+      if (n == 0 && std::ferror(file_)) {
+        throw InputStopped{std::string("cannot read: ") + std::strerror(errno != 0 ? errno : EIO)};
+      }
+      read_ += n;
+      if (read_ > cap_) {
+        throw InputStopped{"cannot read: larger than " + Size(cap_)};
+      }
+      accept(buffer_.get(), buffer_.get() + n);
     }
-    if (file_ == nullptr || std::feof(file_)) {
-      return false;
-    }
-    const std::size_t n = std::fread(buffer_.get(), 1, kChunk, file_);
-    if (n == 0 && std::ferror(file_)) {
-      throw InputStopped{std::string("cannot read: ") + std::strerror(errno != 0 ? errno : EIO)};
-    }
-    read_ += n;
-    if (read_ > cap_) {
-      throw InputStopped{"cannot read: larger than " + Size(cap_)};
-    }
-    next_ = buffer_.get();
-    last_ = next_ + n;
-    return n != 0;
+    return true;
   }
 
   static constexpr std::size_t kChunk = 1 << 16;
+  std::string_view text_;  // not yet handed over
   std::FILE* file_ = nullptr;
   std::uint64_t cap_ = 0;
   std::uint64_t read_ = 0;
@@ -407,6 +417,7 @@ class TextInput {
   std::uint64_t token_ = 0;       // bytes of the string or number being read
   std::uint64_t sinceToken_ = 0;  // bytes since the last one began
   std::uint64_t line_ = 1;
+  std::string stopped_;  // why the parser stops where the text handed over ends
 };
 
 std::optional<Json> Parse(TextInput& input, const JsonLimits& limits, std::string& error) {

@@ -141,16 +141,20 @@ TEST_F(HostileCommands, EndlessAndHugeInputsStopEarly) {
     std::string input;
     std::string scene;
     std::string phrase;
+    bool heavy = false;  // hundreds of MiB: shown where the memory can be limited
   } cases[] = {
       {"", "/dev/zero", "/dev/zero: not JSON: "},
       {"yes '['", "/dev/stdin", "/dev/stdin: nested deeper than 100 levels"},
       {"yes ' '", "/dev/stdin", "/dev/stdin: not JSON: over 1 MiB without a string or number"},
       {R"x(s=$(printf %01000d 0); (echo '{"format": "vapora-scene", "x": ['; yes "\"$s\","))x",
-       "/dev/stdin", "/dev/stdin: cannot read: larger than 256 MiB"},
+       "/dev/stdin", "/dev/stdin: cannot read: larger than 256 MiB", true},
       {"(echo '['; yes 0, | head -n 22000000; echo 0])", "/dev/stdin",
-       "/dev/stdin: expected an object, got an array"},
+       "/dev/stdin: expected an object, got an array", true},
   };
   for (const auto& c : cases) {
+    if (c.heavy && !kCanLimitMemory) {
+      continue;
+    }
     SCOPED_TRACE(c.input + " " + c.scene);
     ExpectOneLine(bounded(c.input, "sample " + c.scene + " 0.5,0.5", 1 << 20), c.phrase);
   }
