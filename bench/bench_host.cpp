@@ -18,7 +18,11 @@ LoadedHost& Loaded() {
   static const std::unique_ptr<LoadedHost> loaded = [] {
     auto l = std::make_unique<LoadedHost>();
     std::string error;
-    if (l->host.loadPlugin(VAPORA_BENCH_PLUGIN_DIR, error) == nullptr) {
+    // VAPORA_BENCH_PLUGIN names another plug-in folder, to time two builds of
+    // the plug-in side by side under the same host.
+    const char* other = std::getenv("VAPORA_BENCH_PLUGIN");
+    const std::string folder = other != nullptr && *other != '\0' ? other : VAPORA_BENCH_PLUGIN_DIR;
+    if (l->host.loadPlugin(folder, error) == nullptr) {
       std::fprintf(stderr, "bench: cannot load the plug-in: %s\n", error.c_str());
       std::exit(2);
     }

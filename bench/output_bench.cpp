@@ -25,6 +25,7 @@
 #include "command/image_output.h"
 #include "command/render_job_setup.h"
 #include "goal_reporter.h"
+#include "imageio/exr_compression.h"
 #include "imageio/image_io.h"
 #include "imageio/png_encoder.h"
 
@@ -138,22 +139,6 @@ void LibpngWriter(benchmark::State& state, int bits) {
   Written(state, path);
 }
 
-Imf::Compression OpenExrCompression(ExrCompression c) {
-  switch (c) {
-    case ExrCompression::None:
-      return Imf::NO_COMPRESSION;
-    case ExrCompression::Zip:
-      return Imf::ZIP_COMPRESSION;
-    case ExrCompression::Zips:
-      return Imf::ZIPS_COMPRESSION;
-    case ExrCompression::Dwaa:
-      return Imf::DWAA_COMPRESSION;
-    case ExrCompression::Piz:
-      break;
-  }
-  return Imf::PIZ_COMPRESSION;
-}
-
 // OpenEXR alone: its OutputFile over the same floats, the same threads.
 void OpenExrWriter(benchmark::State& state, ExrCompression compression) {
   const ImageBuffer& image = Rendered(SampleType::Float);
@@ -163,7 +148,7 @@ void OpenExrWriter(benchmark::State& state, ExrCompression compression) {
   const char* names[] = {"R", "G", "B", "A"};
   for (auto _ : state) {
     Imf::Header header(kWidth, kHeight);
-    header.compression() = OpenExrCompression(compression);
+    header.compression() = vh::img::detail::OpenExrCompression(compression);
     Imf::FrameBuffer frame;
     const std::size_t xStride = sizeof(float) * static_cast<std::size_t>(image.channels);
     for (int c = 0; c < image.channels; ++c) {

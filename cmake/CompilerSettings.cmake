@@ -10,6 +10,10 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   add_compile_options(-march=x86-64-v2)
 endif()
 
+# The presets (and so CI) stop at any warning; a plain configure, as
+# packagers and projects that embed this one run it, only shows them, so that
+# a compiler's new or false warnings never stop a user's build.
+option(VAPORA_WERROR "Treat compiler warnings as errors" OFF)
 if(VAPORA_WERROR)
   add_compile_options(-Werror)
 endif()

@@ -70,7 +70,7 @@ VhValue FuzzedValue(ByteReader& in, vh::Host& host) {
 void RunNodeCallback(VhNode* node, bool init) {
   auto* shader = static_cast<vh::PluginShaderNode*>(node);
   if (init) {
-    shader->callbacks.init(shader->instance, node);
+    shader->callbacks.init(shader->instance, node, 0);
   } else {
     shader->callbacks.free(shader->instance, node);
   }

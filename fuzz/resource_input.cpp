@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fuzz_inputs.h"
+#include "resources/base_descriptions.h"
 #include "resources/description_parser.h"
 #include "resources/resource_folder.h"
 #include "resources/string_table.h"
@@ -59,14 +60,16 @@ std::string CheckResourceInput(const std::uint8_t* data, std::size_t size,
                                const std::string& scratch) {
   const std::vector<std::string> parts =
       Split(std::string_view(reinterpret_cast<const char*>(data), size));
-  std::map<std::string, std::int32_t> symbols;
+  const res::BaseDescriptions bases = res::HostBaseDescriptions("en-US");
+  std::map<std::string, std::int32_t> symbols = bases.symbols;
   std::string finding = Guarded("symbols", [&] {
     res::ParseSymbolHeader(res::SourceFile{kFiles[0], parts[0]}, symbols);
     res::ParseSymbolHeader(res::SourceFile{kFiles[1], parts[1]}, symbols);
   });
   if (finding.empty()) {
     finding = Guarded("description", [&] {
-      res::ParseDescription(res::SourceFile{kFiles[2], parts[2]}, "xvapora", symbols);
+      res::ParseDescription(res::SourceFile{kFiles[2], parts[2]}, "xvapora", symbols,
+                            bases.descriptions);
     });
   }
   const auto anyKey = [&](const std::string& key) -> std::string {
@@ -74,7 +77,7 @@ std::string CheckResourceInput(const std::uint8_t* data, std::size_t size,
   };
   if (finding.empty()) {
     finding = Guarded("description strings", [&] {
-      res::ParseStringTable(res::SourceFile{kFiles[3], parts[3]}, std::string("xvapora"), anyKey);
+      res::ParseStringTable(res::SourceFile{kFiles[3], parts[3]}, std::string("XVapora"), anyKey);
     });
   }
   if (finding.empty()) {

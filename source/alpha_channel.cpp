@@ -1,68 +1,139 @@
 #include "alpha_channel.h"
 
 #include "host_ids.h"
+#include "lib_layershader.h"
+
+namespace vapora {
+
+using namespace cinema;
 
 namespace {
 
-// Layer shaders nest without a bound in principle; a cycle must not recurse forever.
-constexpr Int32 kMaxLayerDepth = 256;
+// A list whose first entries live in place, the rest in host memory: the
+// searches below keep a few entries in any scene a user builds, and never
+// fail for want of memory there.
+template <typename T>
+class SmallList {
+ public:
+  Int GetCount() const { return count; }
+  T& operator[](Int i) { return i < kInline ? inlineItems[i] : more[i - kInline]; }
+  const T& operator[](Int i) const { return i < kInline ? inlineItems[i] : more[i - kInline]; }
+
+  maxon::Result<void> Push(const T& item) {
+    iferr_scope;
+    if (count < kInline) {
+      inlineItems[count] = item;
+    } else if (count - kInline < more.GetCount()) {
+      more[count - kInline] = item;
+    } else {
+      more.Append(item) iferr_return;
+    }
+    count = count + 1;
+    return maxon::OK;
+  }
+  void Pop() { count = count - 1; }
+
+ private:
+  static constexpr Int kInline = 16;
+  T inlineItems[kInline] = {};
+  Int count = 0;
+  maxon::BaseArray<T> more;
+};
+
+enum class Search { Found, NotFound, OutOfMemory };
 
 // The node linked by a shader layer, or nullptr for any other layer or an
 // unresolvable link.
-BaseList2D* ResolveShaderLayer(const LayerShaderLayer* layer, BaseDocument* doc) {
-  if (layer->GetType() != static_cast<Int32>(LayerType::SHADER)) {
+BaseList2D* ResolveShaderLayer(LayerShaderLayer* layer, BaseDocument* doc) {
+  if (layer->GetType() != TypeShader) {
     return nullptr;
   }
   GeData value;
-  if (!layer->GetParameter(kLayerShaderLink, value) || value.GetType() != DATATYPE_LINK) {
+  if (!layer->GetParameter(LAYER_S_PARAM_SHADER_LINK, value)) {
     return nullptr;
   }
-  const BaseLink* link = value.GetBaseLink();
+  // The parameter is an untyped pointer to the layer's link.
+  const BaseLink* link = static_cast<const BaseLink*>(value.GetVoid());
   return link != nullptr ? link->GetLink(doc, 0) : nullptr;
 }
 
-BaseShader* FindVapora(BaseShader* layerShader, Int32 depth) {
-  if (depth > kMaxLayerDepth) {
-    return nullptr;
-  }
-  BaseDocument* doc = layerShader->GetDocument();
-  for (LayerShaderLayer* layer = static_cast<LayerShader*>(layerShader)->GetFirstLayer();
-       layer != nullptr; layer = layer->GetNext()) {
-    BaseList2D* linked = ResolveShaderLayer(layer, doc);
-    if (linked == nullptr) {
-      continue;
-    }
-    const Int32 type = linked->GetType();
-    if (type == kVaporaShaderType) {
-      return static_cast<BaseShader*>(linked);
-    }
-    if (type == kLayerShaderType) {
-      BaseShader* found = FindVapora(static_cast<BaseShader*>(linked), depth + 1);
-      if (found != nullptr && found->GetType() == kVaporaShaderType) {
-        return found;
+// One layer shader being read: its document and the layer at hand.
+struct LayerReading {
+  BaseDocument* doc = nullptr;
+  LayerShaderLayer* layer = nullptr;
+};
+
+// Depth first in layer order through a layer shader and every layer shader
+// its layers link; the first linked node that matches wins. A layer shader
+// this search has entered already is not entered again: in a circle it would
+// never end, and a shared one holds no match, or the search would have ended
+// in it. So every layer shader is read once however its links branch, and
+// the depth of the nesting costs no stack.
+template <typename Match>
+Search FindInLayers(BaseShader* layerShader, const Match& match, BaseShader*& found) {
+  SmallList<const BaseList2D*> entered;
+  SmallList<LayerReading> path;
+  const auto enter = [&](BaseShader* shader) -> maxon::Result<void> {
+    iferr_scope;
+    entered.Push(shader) iferr_return;
+    BaseDocument* doc = shader->GetDocument();
+    path.Push(LayerReading{doc, static_cast<LayerShader*>(shader)->GetFirstLayer()}) iferr_return;
+    return maxon::OK;
+  };
+  const auto isEntered = [&entered](const BaseList2D* shader) {
+    for (Int i = 0; i < entered.GetCount(); ++i) {
+      if (entered[i] == shader) {
+        return true;
       }
     }
-  }
-  return nullptr;
-}
-
-// Whether node sits anywhere inside the layer shader, at any depth and in any layer.
-Bool LayersContain(BaseShader* layerShader, const BaseShader* node, Int32 depth) {
-  if (depth > kMaxLayerDepth) {
     return false;
+  };
+
+  iferr(enter(layerShader)) {
+    // Unable to keep track, the search cannot know that it ends.
+    return Search::OutOfMemory;
   }
-  BaseDocument* doc = layerShader->GetDocument();
-  for (LayerShaderLayer* layer = static_cast<LayerShader*>(layerShader)->GetFirstLayer();
-       layer != nullptr; layer = layer->GetNext()) {
-    BaseList2D* linked = ResolveShaderLayer(layer, doc);
-    if (linked == nullptr) {
+  while (path.GetCount() > 0) {
+    LayerReading& reading = path[path.GetCount() - 1];
+    if (reading.layer == nullptr) {
+      path.Pop();
+      if (path.GetCount() > 0) {
+        LayerReading& outer = path[path.GetCount() - 1];
+        outer.layer = outer.layer->GetNext();
+      }
       continue;
     }
-    if (linked == node) {
-      return true;
+    BaseList2D* linked = ResolveShaderLayer(reading.layer, reading.doc);
+    if (linked != nullptr) {
+      if (match(linked)) {
+        found = static_cast<BaseShader*>(linked);
+        return Search::Found;
+      }
+      if (linked->GetType() == kLayerShaderType && !isEntered(linked)) {
+        iferr(enter(static_cast<BaseShader*>(linked))) {
+          return Search::OutOfMemory;
+        }
+        continue;
+      }
     }
-    if (linked->GetType() == kLayerShaderType &&
-        LayersContain(static_cast<BaseShader*>(linked), node, depth + 1)) {
+    reading.layer = reading.layer->GetNext();
+  }
+  return Search::NotFound;
+}
+
+// Whether node may sit anywhere inside the layer shader, at any depth and in
+// any layer: also when the search ran out of memory, since the copy then
+// must not free the layer shader.
+Bool LayersMayHold(BaseShader* layerShader, const BaseShader* node) {
+  BaseShader* found = nullptr;
+  const auto isNode = [node](const BaseList2D* linked) { return linked == node; };
+  return FindInLayers(layerShader, isNode, found) != Search::NotFound;
+}
+
+// Whether node sits in the shader lists below shader, at any depth.
+Bool Holds(BaseShader* shader, BaseShader* node) {
+  for (BaseShader* up = node->GetUp(); up != nullptr; up = up->GetUp()) {
+    if (up == shader) {
       return true;
     }
   }
@@ -70,19 +141,26 @@ Bool LayersContain(BaseShader* layerShader, const BaseShader* node, Int32 depth)
 }
 
 BaseMaterial* StandardMaterialOf(const BaseShader* node) {
-  BaseMaterial* owner = node->GetOwner();
-  return owner != nullptr && owner->GetType() == kStandardMaterialType ? owner : nullptr;
+  BaseList2D* owner = node->GetMain();
+  return owner != nullptr && owner->GetType() == kStandardMaterialType
+             ? static_cast<BaseMaterial*>(owner)
+             : nullptr;
 }
 
 }  // namespace
 
+// Without the memory to track its way the search finds nothing.
 BaseShader* FindVaporaInLayers(BaseShader* layerShader) {
-  return FindVapora(layerShader, 0);
+  BaseShader* found = nullptr;
+  const auto isVapora = [](const BaseList2D* linked) {
+    return linked->GetType() == kVaporaShaderType;
+  };
+  return FindInLayers(layerShader, isVapora, found) == Search::Found ? found : nullptr;
 }
 
-Bool IsInAlphaChannel(BaseShader* node) {
+Bool IsInAlphaChannel(const BaseShader* node) {
   BaseMaterial* material = StandardMaterialOf(node);
-  BaseChannel* channel = material != nullptr ? material->GetChannel(kAlphaChannel) : nullptr;
+  BaseChannel* channel = material != nullptr ? material->GetChannel(CHANNEL_ALPHA) : nullptr;
   BaseShader* shader = channel != nullptr ? channel->GetShader() : nullptr;
   if (shader == nullptr) {
     return false;
@@ -102,27 +180,21 @@ void CopyToAlphaChannel(BaseShader* node) {
   if (material == nullptr) {
     return;
   }
-  BaseChannel* channel = material->GetChannel(kAlphaChannel);
+  BaseChannel* channel = material->GetChannel(CHANNEL_ALPHA);
   if (channel == nullptr) {
     return;
   }
   BaseShader* current = channel->GetShader();
   // Freeing the current shader would destroy this node while its own command
-  // runs when the node is that shader or lies anywhere inside it. Without the
-  // layer library a layer shader cannot be searched, so it might hold the node.
-  if (current != nullptr && (current == node || (current->GetType() == kLayerShaderType &&
-                                                 (!LayerShader::LibraryAvailable() ||
-                                                  LayersContain(current, node, 0))))) {
+  // runs when the node is that shader or lies anywhere inside it: in its
+  // shader lists, or in its layers, which a layer may also link.
+  if (current != nullptr &&
+      (current == node || Holds(current, node) ||
+       (current->GetType() == kLayerShaderType && LayersMayHold(current, node)))) {
     return;
   }
   if (current != nullptr) {
     current->Remove();
-    // A node in the shader's list that no shader layer links shows only now:
-    // out of the material's list, the shader takes the node's owner with it.
-    if (node->GetOwner() != material) {
-      material->InsertShader(current, nullptr);
-      return;
-    }
     BaseShader::Free(current);
     RefreshMaterial(material);
   }
@@ -139,7 +211,7 @@ void CopyToAlphaChannel(BaseShader* node) {
   if (data != nullptr) {
     data->SetBool(kMaterialAlphaEnable, true);
   }
-  material->SetParameter(DescID(DescLevel(kMaterialParam2008, 0, 0)), GeData(Int32(1)),
+  material->SetParameter(ConstDescID(DescLevel(kMaterialParam2008)), GeData(Int32(1)),
                          DESCFLAGS_SET::NONE);
   RefreshMaterial(material);
 }
@@ -149,3 +221,5 @@ void RefreshMaterial(BaseMaterial* material) {
   material->Update(true, true);
   EventAdd(EVENT::NONE);
 }
+
+}  // namespace vapora

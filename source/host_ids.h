@@ -1,15 +1,16 @@
 // Ids of host node types and of the host parameters the shader reads or writes.
 #pragma once
 
-#include "sdk_types.h"
+#include "c4d.h"
+
+namespace vapora {
+
+using cinema::Int32;
 
 constexpr Int32 kVaporaShaderType = 1063482;
 constexpr Int32 kNoiseShaderType = 1011116;
 constexpr Int32 kLayerShaderType = 1011123;
 constexpr Int32 kStandardMaterialType = 5703;
-
-constexpr Int32 kDisplayNameString = 20000;
-constexpr Int32 kHostVersion = 2025100;
 
 // Noise shader parameters.
 constexpr Int32 kNoiseParam1001 = 1001;
@@ -21,7 +22,6 @@ constexpr Int32 kNoiseParam1024 = 1024;
 constexpr Int32 kGradientSetting1002 = 1002;
 
 // Standard material.
-constexpr Int32 kAlphaChannel = 7;
 constexpr Int32 kMaterialAlphaShaderLink = 8007;
 constexpr Int32 kMaterialAlphaEnable = 1027;
 constexpr Int32 kMaterialParam2004 = 2004;
@@ -33,5 +33,4 @@ constexpr Int32 kRenderEngineStandard = 0;
 constexpr Int32 kRenderEnginePhysical = 1023342;
 constexpr Int32 kRenderAspect = 6006;
 
-// Layer shader layers.
-constexpr Int32 kLayerShaderLink = 2002;
+}  // namespace vapora

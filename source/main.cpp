@@ -1,33 +1,42 @@
 // The plug-in's entry functions: registration of the shader node type and
 // loading of the resources.
+#include "c4d.h"
+#include "c4d_symbols.h"
 #include "host_ids.h"
-#include "sdk.h"
+#include "maxon/logger.h"
 #include "vapora_shader.h"
 
+namespace cinema {
+
 namespace {
-constexpr Int32 kMessageNone = 0;
-constexpr Int32 kMessageLoadResources = 1;
+// The host's empty message: nothing to do.
+constexpr Int32 kNoMessage = 0;
 }  // namespace
 
 Bool PluginStart() {
-  const String name = LoadResourceString(kDisplayNameString);
-  if (RegisterShaderPlugin(kVaporaShaderType, name, 0, &VaporaShader::Alloc, "XVapora", 0,
-                           kHostVersion)) {
+  if (RegisterShaderPlugin(vapora::kVaporaShaderType, GeLoadString(IDS_VAPORA), 0,
+                           vapora::VaporaShader::Alloc, "XVapora"_s, 0)) {
     return true;
   }
-  WRITE_DEFAULT_LOG(TARGETAUDIENCE::ALL, WRITEMETA::DEFAULT,
-                    String("Failed to register the Vapora shader."));
+  iferr(maxon::Loggers::Default().Write(maxon::TARGETAUDIENCE::ALL,
+                                        "Failed to register the Vapora shader."_s,
+                                        MAXON_SOURCE_LOCATION, maxon::WRITEMETA::DEFAULT)) {
+    // The log was the one place left to tell.
+  }
   return false;
 }
 
 Bool PluginMessage(Int32 id, void*) {
   switch (id) {
-    case kMessageNone:
+    case kNoMessage:
       return true;
-    case kMessageLoadResources:
-      if (!LoadPluginResources()) {
-        WRITE_DEFAULT_LOG(TARGETAUDIENCE::ALL, WRITEMETA::DEFAULT,
-                          String("Vapora: failed to load resource file."));
+    case C4DPL_INIT_SYS:
+      if (!g_resource.Init()) {
+        iferr(maxon::Loggers::Default().Write(maxon::TARGETAUDIENCE::ALL,
+                                              "Vapora: failed to load resource file."_s,
+                                              MAXON_SOURCE_LOCATION, maxon::WRITEMETA::DEFAULT)) {
+          // The log was the one place left to tell.
+        }
         return false;
       }
       return true;
@@ -37,3 +46,5 @@ Bool PluginMessage(Int32 id, void*) {
 }
 
 void PluginEnd() {}
+
+}  // namespace cinema

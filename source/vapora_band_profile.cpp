@@ -2,11 +2,16 @@
 
 #include "vapora_shader.h"
 
+namespace vapora {
+
+using cinema::ChannelData;
+using cinema::Int;
+
 void VaporaShader::BuildBandPasses() {
-  const Int32 count = bands.GetCount();
+  const Int count = bands.GetCount();
   initialValue = count > 0 ? bands[0].value : 0.0;
   bandPassCount = 0;
-  for (Int32 i = 1; i < count && bandPassCount < kMaxBandPasses; ++i) {
+  for (Int i = 1; i < count && bandPassCount < kMaxBandPasses; ++i) {
     const BandRecord& band = bands[i];
     const BandRecord& previous = bands[i - 1];
     const Float e = band.outerRadius;
@@ -67,7 +72,7 @@ Vector VaporaShader::BandProfile(Vector p, ChannelData* cd) const {
   Float x = p.x;
   Float y = p.y;
   if (noiseChild != nullptr) {
-    cd->SetPoint(p);
+    cd->p = p;
     const Vector n = noiseChild->Sample(cd);
     y = (noiseFactorV * (n.y - p.y)) + p.y;
     x = (noiseFactorU * (n.x - p.x)) + p.x;
@@ -80,3 +85,5 @@ Vector VaporaShader::BandProfile(Vector p, ChannelData* cd) const {
   const Float v = BandValue(dist);
   return Vector(v, v, v);
 }
+
+}  // namespace vapora

@@ -3,20 +3,19 @@
 #include "vapora_params.h"
 #include "vapora_shader.h"
 
-namespace {
+namespace vapora {
 
-constexpr const char* kAboutText =
-    "Vapora Shader v1.0, June 2025\n"
-    "Copyright (c) 2025 The Vapora Authors. All rights reserved.\n"
-    "The Vapora Authors, https://vapora.example.org";
+using namespace cinema;
+
+namespace {
 
 constexpr const char* kHelpDocument = "vaporashader.pdf";
 
 // True when the scene renders with an engine other than the host's standard
 // and physical engines.
 Bool RendersWithForeignEngine(const GeListNode* node) {
-  BaseDocument* doc = node->GetDocument();
-  RenderData* settings = doc != nullptr ? doc->GetActiveRenderData() : nullptr;
+  const BaseDocument* doc = node->GetDocument();
+  const RenderData* settings = doc != nullptr ? doc->GetActiveRenderData() : nullptr;
   const BaseContainer* data = settings != nullptr ? settings->GetDataInstance() : nullptr;
   if (data == nullptr) {
     return false;
@@ -29,15 +28,19 @@ Bool RendersWithForeignEngine(const GeListNode* node) {
 
 Bool VaporaShader::Message(GeListNode* node, Int32 type, void* data) {
   if (type == MSG_DESCRIPTION_COMMAND && data != nullptr) {
-    switch (static_cast<const DescriptionCommand*>(data)->GetId().GetFirstId()) {
+    switch (static_cast<const DescriptionCommand*>(data)->_descId[0].id) {
       case VAPORA_BUTTON_ALPHA_COPY:
         CopyToAlphaChannel(static_cast<BaseShader*>(node));
         break;
       case VAPORA_BUTTON_ABOUT:
-        MessageDialog(GEMB::OK | GEMB::ICONEXCLAMATION, String(kAboutText));
+        GeOutString(
+            "Vapora Shader v1.0, June 2025\n"
+            "Copyright (c) 2025 The Vapora Authors. All rights reserved.\n"
+            "The Vapora Authors, https://vapora.example.org"_s,
+            GEMB::OK | GEMB::ICONEXCLAMATION);
         break;
       case VAPORA_BUTTON_HELP:
-        OpenFileWithSystem(GetPluginFolder() + Filename(kHelpDocument));
+        GeExecuteFile(GeGetPluginPath() + Filename(kHelpDocument));
         break;
       default:
         break;
@@ -46,17 +49,17 @@ Bool VaporaShader::Message(GeListNode* node, Int32 type, void* data) {
   return ShaderData::Message(node, type, data);
 }
 
-Bool VaporaShader::GetDEnabling(GeListNode* node, const DescID& id, const DataRef*,
-                                DESCFLAGS_ENABLE, const BaseContainer*) {
-  const Bool inAlpha = IsInAlphaChannel(static_cast<BaseShader*>(node));
+Bool VaporaShader::GetDEnabling(const GeListNode* node, const DescID& id, const GeData&,
+                                DESCFLAGS_ENABLE, const BaseContainer*) const {
+  const Bool inAlpha = IsInAlphaChannel(static_cast<const BaseShader*>(node));
   const Bool foreignEngine = RendersWithForeignEngine(node);
 
-  const BaseContainer* data = static_cast<BaseList2D*>(node)->GetDataInstance();
+  const BaseContainer* data = static_cast<const BaseList2D*>(node)->GetDataInstance();
   const auto on = [data](Int32 paramId) {
     return data != nullptr && data->GetBool(paramId, false);
   };
 
-  switch (id.GetFirstId()) {
+  switch (id[0].id) {
     case VAPORA_BAND1_VALUE:
     case VAPORA_BAND1_WIDTH:
     case VAPORA_BAND1_BLEND:
@@ -95,30 +98,31 @@ Bool VaporaShader::GetDEnabling(GeListNode* node, const DescID& id, const DataRe
   }
 }
 
-Bool VaporaShader::GetDDescription(GeListNode* node, Description* description,
-                                   DESCFLAGS_DESC& flags) {
+Bool VaporaShader::GetDDescription(const GeListNode* node, Description* description,
+                                   DESCFLAGS_DESC& flags) const {
   if (!description->LoadDescription(node->GetType())) {
     return false;
   }
-  DescID single;
-  const Bool hasSingle = description->GetSingleDescID(single);
+  const DescID* single = description->GetSingleDescID();
 
-  const BaseContainer* data = static_cast<BaseList2D*>(node)->GetDataInstance();
+  const BaseContainer* data = static_cast<const BaseList2D*>(node)->GetDataInstance();
   const Int32 mode = data != nullptr ? data->GetInt32(VAPORA_GRADIENT_MODE, 0) : 0;
-  const char* label = mode == VAPORA_GRADIENT_MODE_BANDS ? "Color Offset" : "Brightness";
+  const Bool bands = mode == VAPORA_GRADIENT_MODE_BANDS;
 
   for (Int32 id = VAPORA_BAND1_VALUE; id <= VAPORA_BAND4_VALUE; id += 5) {
-    const DescID valueId(DescLevel(id, DATATYPE_FLOAT, 0));
-    if (hasSingle && !valueId.IsPartOf(single, nullptr)) {
+    const DescID valueId = CreateDescID(DescLevel(id, DTYPE_REAL, 0));
+    if (single != nullptr && !valueId.IsPartOf(*single, nullptr)) {
       continue;
     }
-    BaseContainer* param = description->GetParameterI(valueId);
+    BaseContainer* param = description->GetParameterI(valueId, nullptr);
     if (param == nullptr) {
       continue;
     }
-    param->SetString(DESC_SHORT_NAME, String(label));
+    param->SetString(DESC_SHORT_NAME, bands ? "Color Offset"_s : "Brightness"_s);
   }
 
   flags |= DESCFLAGS_DESC::LOADED;
   return ShaderData::GetDDescription(node, description, flags);
 }
+
+}  // namespace vapora

@@ -1,8 +1,10 @@
-#include <new>
-
 #include "host_ids.h"
 #include "vapora_params.h"
 #include "vapora_shader.h"
+
+namespace vapora {
+
+using namespace cinema;
 
 namespace {
 
@@ -21,12 +23,18 @@ constexpr BandDefaults kBandDefaults[4] = {
     {false, 0.2, 0.2, 1.0, 1.0},
 };
 
-constexpr GradientKnot kDefaultKnots[5] = {
-    {Vector(0.098, 0.0, 0.42), 1.0, 0.0, 0.5, 0, GRADIENT_INTERPOLATION_TYPE::SMOOTHKNOT},
-    {Vector(0.52, 0.04, 0.47), 1.0, 0.25, 0.5, 0, GRADIENT_INTERPOLATION_TYPE::SMOOTHKNOT},
-    {Vector(0.14, 0.39, 0.86), 1.0, 0.5, 0.5, 0, GRADIENT_INTERPOLATION_TYPE::SMOOTHKNOT},
-    {Vector(0.75, 0.5, 0.55), 1.0, 0.75, 0.5, 0, GRADIENT_INTERPOLATION_TYPE::SMOOTHKNOT},
-    {Vector(0.59, 0.3, 0.83), 1.0, 1.0, 0.5, 0, GRADIENT_INTERPOLATION_TYPE::SMOOTHKNOT},
+// The default gradient's knots; every knot has brightness 1, bias 0.5 and
+// smooth interpolation.
+struct KnotDefaults {
+  Float r;
+  Float g;
+  Float b;
+  Float pos;
+};
+
+constexpr KnotDefaults kDefaultKnots[5] = {
+    {0.098, 0.0, 0.42, 0.0}, {0.52, 0.04, 0.47, 0.25}, {0.14, 0.39, 0.86, 0.5},
+    {0.75, 0.5, 0.55, 0.75}, {0.59, 0.3, 0.83, 1.0},
 };
 
 void WriteDefaults(BaseContainer& data) {
@@ -71,11 +79,18 @@ void WriteDefaultGradient(BaseContainer& data) {
     return;
   }
   gradient->SetData(kGradientSetting1002, GeData(Int32(0)));
-  for (const GradientKnot& knot : kDefaultKnots) {
+  for (const KnotDefaults& k : kDefaultKnots) {
+    maxon::GradientKnot knot;
+    knot.col = maxon::Color(k.r, k.g, k.b);
+    knot.brightness = 1.0;
+    knot.pos = k.pos;
+    knot.bias = 0.5;
+    knot.index = 0;
+    knot.interpolation = maxon::GRADIENT_INTERPOLATION_TYPE::SMOOTHKNOT;
     gradient->InsertKnot(knot);
   }
   {
-    const GeData value(CUSTOMDATATYPE_GRADIENT, *gradient);
+    const GeData value(*gradient, CUSTOMDATATYPE_GRADIENT);
     data.SetData(VAPORA_GRADIENT, value);
   }
   // The container keeps its own copy.
@@ -83,26 +98,24 @@ void WriteDefaultGradient(BaseContainer& data) {
 }
 
 void SetChildParameter(BaseShader* child, Int32 id, const GeData& value) {
-  child->SetParameter(DescID(DescLevel(id, 0, 0)), value, DESCFLAGS_SET::NONE);
+  child->SetParameter(CreateDescID(DescLevel(id)), value, DESCFLAGS_SET::NONE);
 }
 
 }  // namespace
 
 NodeData* VaporaShader::Alloc() {
-  void* storage = AllocClear(sizeof(VaporaShader));
-  if (storage == nullptr) {
-    return nullptr;
-  }
-  return new (storage) VaporaShader();
+  return NewObjClear(VaporaShader);
 }
 
 VaporaShader::~VaporaShader() {
   // The noise child is released by Free alone.
   bands.Reset();
-  gradientRenderData = Result<GradientRenderData>();
+  gradientRenderData = maxon::GradientRenderData();
 }
 
-Bool VaporaShader::Init(GeListNode* node) {
+// A copy gets the same defaults and its own child: the host copies only the
+// parameters into it afterwards, never the private fields.
+Bool VaporaShader::Init(GeListNode* node, Bool) {
   BaseContainer* data = static_cast<BaseList2D*>(node)->GetDataInstance();
   if (data != nullptr) {
     WriteDefaults(*data);
@@ -130,3 +143,5 @@ void VaporaShader::Free(GeListNode*) {
     childCreated = false;
   }
 }
+
+}  // namespace vapora

@@ -4,15 +4,12 @@
 #include "vapora_params.h"
 #include "vapora_shader.h"
 
-namespace {
+namespace vapora {
 
-// Bits 6 to 9 of the texture flags name the material channel; 7 is alpha.
-constexpr Int32 kAlphaChannelFlags = 7 << VH_TEXFLAG_CHANNEL_SHIFT;
-
-}  // namespace
+using namespace cinema;
 
 Vector VaporaShader::Output(BaseShader*, ChannelData* cd) {
-  const Vector uvw = cd->GetPoint();
+  const Vector uvw = cd->p;
   const Float a = ((uvw.x * aspect) + shiftU) - 0.5;
   const Float b = (uvw.y + shiftV) - 0.5;
 
@@ -25,7 +22,8 @@ Vector VaporaShader::Output(BaseShader*, ChannelData* cd) {
                  (((a * a1.z) + o.z) + (b * a2.z)) + (uvw.z * a3.z));
 
   Vector g = BandProfile(p, cd);
-  const Bool alpha = (cd->GetTexFlag() & VH_TEXFLAG_CHANNEL_MASK) == kAlphaChannelFlags;
+  // Only the channel bits of the texture flags decide: the host sets others too.
+  const Bool alpha = GET_TEX_CHANNEL(cd->texflag) == CHANNEL_ALPHA;
   if (alpha) {
     g = Vector(g.x * alphaGain, g.y * alphaGain, g.z * alphaGain);
   }
@@ -52,13 +50,15 @@ Vector VaporaShader::Output(BaseShader*, ChannelData* cd) {
   if (!gradientReady) {
     return Vector(0.0, 0.0, 0.0);
   }
-  Vector k = gradientRenderData.GetValue().CalcGradientPixel(t);
-  k = Vector(k.x * g.x, k.y * g.y, k.z * g.z);
+  const maxon::Color c = gradientRenderData.CalcGradientPixel(t);
+  Vector k(c.r * g.x, c.g * g.y, c.b * g.z);
   if (alpha) {
     k = Vector(k.x * alphaGain, k.y * alphaGain, k.z * alphaGain);
   }
 
-  const vapora::Rgb graded = vapora::GradeColour(vapora::Rgb{k.x, k.y, k.z}, gradeOffset,
-                                                 gradeContrast, gradeSaturation, gradePower);
+  const Rgb graded =
+      GradeColour(Rgb{k.x, k.y, k.z}, gradeOffset, gradeContrast, gradeSaturation, gradePower);
   return Vector(graded.r, graded.g, graded.b);
 }
+
+}  // namespace vapora

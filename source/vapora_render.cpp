@@ -4,19 +4,23 @@
 #include "vapora_params.h"
 #include "vapora_shader.h"
 
+namespace vapora {
+
+using namespace cinema;
+
 namespace {
 
 void SetNodeParameter(BaseList2D* node, Int32 id, const GeData& value) {
-  node->SetParameter(DescID(DescLevel(id, 0, 0)), value, DESCFLAGS_SET::NONE);
+  node->SetParameter(CreateDescID(DescLevel(id)), value, DESCFLAGS_SET::NONE);
 }
 
 }  // namespace
 
 void VaporaShader::BuildBandTable(const BaseContainer& data) {
   bands.Flush();
-  // Without its leading zero record the table would be misread, so a table
-  // that cannot hold it stays empty.
-  if (!bands.Append(BandRecord{0.0, 0.0, 0.0, 0.0})) {
+  iferr(bands.Append(BandRecord{0.0, 0.0, 0.0, 0.0})) {
+    // Without its leading zero record the table would be misread, so a table
+    // that cannot hold it stays empty.
     return;
   }
   Float r = 0.0;
@@ -29,18 +33,26 @@ void VaporaShader::BuildBandTable(const BaseContainer& data) {
     r = r + ((data.GetFloat(b + 2, 0.0) * 0.5) * scale);
     const Float rampStart = 1.0 - data.GetFloat(b + 3, 0.0);
     const Float falloff = data.GetFloat(b + 4, 0.0);
-    // A record that finds no memory is left out; its width still counts.
-    bands.Append(BandRecord{value, r, rampStart, falloff});
+    iferr(bands.Append(BandRecord{value, r, rampStart, falloff})) {
+      // A record that finds no memory is left out; its width still counts.
+    }
   }
   BuildBandPasses();
 }
 
-INITRENDERRESULT VaporaShader::InitRender(BaseShader* shader, const InitRenderStruct& irs) {
-  const BaseContainer* data = shader->GetDataInstance();
+maxon::Result<void> VaporaShader::PrepareGradient(const InitRenderStruct& irs) {
+  iferr_scope;
+  gradientRenderData = gradient->PrepareRenderData(irs) iferr_return;
+  gradientReady = true;
+  return maxon::OK;
+}
+
+INITRENDERRESULT VaporaShader::InitRender(BaseShader* sh, const InitRenderStruct& irs) {
+  const BaseContainer* data = sh->GetDataInstance();
   if (data == nullptr) {
     // Nothing to read: render black rather than from a stale snapshot.
     gradient = nullptr;
-    gradientRenderData = Result<GradientRenderData>();
+    gradientRenderData = maxon::GradientRenderData();
     gradientReady = false;
     return INITRENDERRESULT::OK;
   }
@@ -83,8 +95,7 @@ INITRENDERRESULT VaporaShader::InitRender(BaseShader* shader, const InitRenderSt
 
   aspect = 1.0;
   if (aspectMode == VAPORA_ASPECT_MODE_RENDER) {
-    BaseDocument* doc = irs.GetDocument();
-    RenderData* settings = doc != nullptr ? doc->GetActiveRenderData() : nullptr;
+    const RenderData* settings = irs.doc != nullptr ? irs.doc->GetActiveRenderData() : nullptr;
     const BaseContainer* settingsData = settings != nullptr ? settings->GetDataInstance() : nullptr;
     if (settingsData != nullptr) {
       aspect = settingsData->GetFloat(kRenderAspect, 0.0);
@@ -93,18 +104,19 @@ INITRENDERRESULT VaporaShader::InitRender(BaseShader* shader, const InitRenderSt
     aspect = customAspect;
   }
 
-  BaseMaterial* owner = shader->GetOwner();
+  BaseList2D* owner = sh->GetMain();
   if (owner != nullptr && owner->GetType() == kStandardMaterialType) {
     SetNodeParameter(owner, kMaterialParam2004, GeData(Int32(material2004Off ? 0 : 1)));
   }
 
-  gradient = static_cast<const Gradient*>(
-      data->GetCustomDataType(VAPORA_GRADIENT, CUSTOMDATATYPE_GRADIENT));
-  gradientRenderData = Result<GradientRenderData>();
+  gradient = data->GetCustomDataType<Gradient>(VAPORA_GRADIENT);
+  gradientRenderData = maxon::GradientRenderData();
+  gradientReady = false;
   if (gradient != nullptr) {
-    gradientRenderData = Gradient::PrepareRenderData(gradient, irs);
+    iferr(PrepareGradient(irs)) {
+      // Without render data every sample is black; the render still goes on.
+    }
   }
-  gradientReady = gradient != nullptr && !gradientRenderData.IsError();
 
   gradientMode = data->GetInt32(VAPORA_GRADIENT_MODE, 0);
   gradientOffset = data->GetFloat(VAPORA_GRADIENT_OFFSET, 0.0);
@@ -122,10 +134,12 @@ void VaporaShader::FreeRender(BaseShader*) {
       childPreparations = childPreparations - 1;
     }
   }
-  gradientRenderData = Result<GradientRenderData>();
+  gradientRenderData = maxon::GradientRenderData();
   gradientReady = false;
 }
 
 SHADERINFO VaporaShader::GetRenderInfo(BaseShader*) {
   return SHADERINFO::BUMP_SUPPORT | SHADERINFO::ALPHA_SUPPORT;
 }
+
+}  // namespace vapora

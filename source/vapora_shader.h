@@ -2,7 +2,16 @@
 // a private noise child, coloured from a gradient and graded.
 #pragma once
 
-#include "sdk.h"
+#include "c4d.h"
+#include "customgui_gradient.h"
+#include "maxon/basearray.h"
+
+namespace vapora {
+
+using cinema::Bool;
+using cinema::Float;
+using cinema::Int32;
+using cinema::Vector;
 
 // One entry of the band table; the first entry is always all zero.
 struct BandRecord {
@@ -12,29 +21,33 @@ struct BandRecord {
   Float falloff = 0.0;
 };
 
-class VaporaShader : public ShaderData {
+class VaporaShader : public cinema::ShaderData {
  public:
-  static NodeData* Alloc();
+  static cinema::NodeData* Alloc();
 
   VaporaShader() = default;
   ~VaporaShader() override;
 
-  Bool Init(GeListNode* node) override;
-  void Free(GeListNode* node) override;
-  Bool Message(GeListNode* node, Int32 type, void* data) override;
-  Bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
-  Bool GetDEnabling(GeListNode* node, const DescID& id, const DataRef* value,
-                    DESCFLAGS_ENABLE flags, const BaseContainer* itemDesc) override;
-  INITRENDERRESULT InitRender(BaseShader* shader, const InitRenderStruct& irs) override;
-  void FreeRender(BaseShader* shader) override;
-  Vector Output(BaseShader* shader, ChannelData* cd) override;
-  SHADERINFO GetRenderInfo(BaseShader* shader) override;
+  Bool Init(cinema::GeListNode* node, Bool isCloneInit) override;
+  void Free(cinema::GeListNode* node) override;
+  Bool Message(cinema::GeListNode* node, Int32 type, void* data) override;
+  Bool GetDDescription(const cinema::GeListNode* node, cinema::Description* description,
+                       cinema::DESCFLAGS_DESC& flags) const override;
+  Bool GetDEnabling(const cinema::GeListNode* node, const cinema::DescID& id,
+                    const cinema::GeData& t_data, cinema::DESCFLAGS_ENABLE flags,
+                    const cinema::BaseContainer* itemdesc) const override;
+  cinema::INITRENDERRESULT InitRender(cinema::BaseShader* sh,
+                                      const cinema::InitRenderStruct& irs) override;
+  void FreeRender(cinema::BaseShader* sh) override;
+  Vector Output(cinema::BaseShader* sh, cinema::ChannelData* cd) override;
+  cinema::SHADERINFO GetRenderInfo(cinema::BaseShader* sh) override;
 
  private:
-  Vector BandProfile(Vector p, ChannelData* cd) const;
+  Vector BandProfile(Vector p, cinema::ChannelData* cd) const;
   Float BandValue(Float dist) const;
-  void BuildBandTable(const BaseContainer& data);
+  void BuildBandTable(const cinema::BaseContainer& data);
   void BuildBandPasses();
+  maxon::Result<void> PrepareGradient(const cinema::InitRenderStruct& irs);
 
   // Render snapshot, written by InitRender and read-only while samples run.
   Float noiseStrength = 0.0;
@@ -57,13 +70,13 @@ class VaporaShader : public ShaderData {
   Bool material2004Off = false;
   Bool childCreated = false;
   Int32 childPreparations = 0;
-  Matrix transform;
-  BaseShader* noiseChild = nullptr;    // owned; created by Init, released only by Free
-  const Gradient* gradient = nullptr;  // points into the node's own container
-  BaseArray<BandRecord> bands;
+  cinema::Matrix transform;
+  cinema::BaseShader* noiseChild = nullptr;    // owned; created by Init, released only by Free
+  const cinema::Gradient* gradient = nullptr;  // points into the node's own container
+  maxon::BaseArray<BandRecord> bands;
   // Prepared once per render rather than per sample: preparing allocates, and
   // the render's own record names the document actually being rendered.
-  Result<GradientRenderData> gradientRenderData;
+  maxon::GradientRenderData gradientRenderData;
 
   // What a sample needs beyond the fields above, worked out once per render
   // from them with the same operations a sample would do, so that the results
@@ -89,3 +102,5 @@ class VaporaShader : public ShaderData {
   Float noiseFactorU = 0.0;  // noiseStrength * noiseStrengthU
   Float noiseFactorV = 0.0;  // noiseStrength * noiseStrengthV
 };
+
+}  // namespace vapora

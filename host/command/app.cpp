@@ -6,25 +6,97 @@
 #include "command/commands.h"
 #include "command/node_path.h"
 #include "command/overrides.h"
+#include "platform/standard_streams.h"
+
+#ifndef VAPORA_VERSION
+#define VAPORA_VERSION "unknown"
+#endif
 
 namespace vh::command {
 
+namespace {
+
+// Options that mean the same before the subcommand and after it.
+void AddCommonOptions(Options& options, GlobalOptions& global) {
+  options
+      .option("--plugin", global.plugin,
+              "plug-in folder or library (default: the plug-in folder the build made)")
+      .valueName("PATH");
+  options
+      .option("--language", global.language,
+              "string tables of the plug-in to use: en-US (default) or de-DE")
+      .valueName("LANG");
+}
+
+int RunVersion(const GlobalOptions& global) {
+  std::printf("vapora-host %s\n", VAPORA_VERSION);
+  std::fflush(stdout);
+  auto session = OpenSession(global);
+  const Plugin& plugin = session->plugin();
+  std::printf("plug-in %s %s (%s)\n", plugin.moduleId().empty() ? "-" : plugin.moduleId().c_str(),
+              plugin.version().empty() ? "-" : plugin.version().c_str(),
+              plugin.library().string().c_str());
+  return 0;
+}
+
+int RunAction(const Action& action) {
+  try {
+    return action ? action() : kUsageExitCode;
+  } catch (const CommandError& error) {
+    std::fprintf(stderr, "vapora-host: error: %s\n", error.what());
+    return kUsageExitCode;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vapora-host: internal error: %s\n", error.what());
+    return 1;
+  }
+}
+
+}  // namespace
+
+Subcommand AddSubcommand(CommandLine& line, GlobalOptions& global, const std::string& name,
+                         const std::string& description) {
+  Subcommand command = line.addSubcommand(name, description);
+  AddCommonOptions(command, global);
+  return command;
+}
+
 void AddNodeOptions(Subcommand& command, NodeOptions& options, bool scenePositional) {
   if (scenePositional) {
-    command.option("scene", options.scene, "scene file (default: the default scene)");
+    command.option("scene", options.scene, "scene file (default: the default scene)")
+        .valueName("SCENE");
   }
-  command.option("--node", options.node,
-                 "the node: a scene reference, or MATERIAL/CHANNEL[/LAYER...]");
-  command.option("--set", options.settings, "NAME=VALUE: override a parameter (repeatable)")
-      .takeAll();
-  command.option("--gradient", options.gradient,
-                 "replace the gradient: knots POS:R,G,B[:INTERP] separated by spaces");
+  command
+      .option("--node", options.node, "the node: a scene reference, or MATERIAL/CHANNEL[/LAYER...]")
+      .valueName("NODE");
+  command
+      .option("--set", options.settings,
+              "override a parameter, by name (any letter case), editor label or id; once per "
+              "parameter")
+      .valueName("NAME=VALUE")
+      .repeatable();
+  command
+      .option("--gradient", options.gradient,
+              "replace the gradient: knots POS:R,G,B[:INTERP] separated by spaces")
+      .valueName("KNOTS");
+}
+
+void AddChannelOption(Subcommand& command, int& channel) {
+  command.option("--channel", channel, "material channel to render (default 0, colour; 7: alpha)")
+      .valueName("N");
+}
+
+void AddThreadsOption(Subcommand& command, int& threads) {
+  command.option("--threads", threads, "render threads (default 0: every core)").valueName("N");
+}
+
+void AddQuietFlag(Subcommand& command, bool& quiet) {
+  command.flag("-q,--quiet", quiet, "no progress display");
 }
 
 std::unique_ptr<Session> OpenSession(const GlobalOptions& global) {
   const std::filesystem::path plugin =
       global.plugin.empty() ? DefaultPluginPath() : std::filesystem::path(global.plugin);
-  return std::make_unique<Session>(plugin);
+  return std::make_unique<Session>(plugin, global.language);
 }
 
 VhNode* PrepareNode(Session& session, const NodeOptions& options) {
@@ -41,10 +113,10 @@ VhNode* PrepareNode(Session& session, const NodeOptions& options) {
 }
 
 int Run(int argc, char** argv) {
-  CommandLine line("vapora-host: the stand-in host for the Vapora shader plug-in");
+  CommandLine line("vapora-host", "vapora-host: the stand-in host for the Vapora shader plug-in");
   GlobalOptions global;
-  line.option("--plugin", global.plugin,
-              "plug-in folder or library (default: the plug-in folder the build made)");
+  AddCommonOptions(line, global);
+  line.versionRuns([&global] { return RunVersion(global); });
 
   AddInfoCommand(line, global);
   AddRenderCommand(line, global);
@@ -58,17 +130,18 @@ int Run(int argc, char** argv) {
   if (const std::optional<int> exitCode = line.parse(argc, argv)) {
     return *exitCode;
   }
+  return RunAction(line.action());
+}
 
-  try {
-    const Action action = line.action();
-    return action ? action() : kUsageExitCode;
-  } catch (const CommandError& error) {
-    std::fprintf(stderr, "vapora-host: error: %s\n", error.what());
+int Main(int argc, char** argv) {
+  platform::PrepareStandardStreams();
+  const int exitCode = Run(argc, argv);
+  const std::string failure = platform::CloseStandardOutput();
+  if (!failure.empty() && exitCode == 0) {
+    std::fprintf(stderr, "vapora-host: error: cannot write standard output: %s\n", failure.c_str());
     return kUsageExitCode;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "vapora-host: internal error: %s\n", error.what());
-    return 1;
   }
+  return exitCode;
 }
 
 }  // namespace vh::command

@@ -7,15 +7,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "command/command_error.h"
 #include "command/commands.h"
+#include "command/output_target.h"
+#include "command/progress.h"
 #include "command/render_job_setup.h"
 #include "command/whole_command_bench.h"
+#include "platform/usable_cores.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
 
@@ -29,6 +30,8 @@ struct BenchOptions {
   int repeat = 3;
   int channel = 0;
   std::string json;
+  bool noClobber = false;
+  bool quiet = false;
   bool commands = false;
   bool sizesGiven = false;
   bool threadsGiven = false;
@@ -47,10 +50,6 @@ struct Row {
   double efficiency = 0.0;
 };
 
-int HardwareThreads() {
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
-
 // The thread counts to run, 0 read as every core, each count once.
 std::vector<int> ThreadCounts(const std::vector<int>& requested) {
   std::vector<int> counts;
@@ -58,7 +57,7 @@ std::vector<int> ThreadCounts(const std::vector<int>& requested) {
     if (t < 0 || t > 1024) {
       throw CommandError("--threads must be 0 (every core) to 1024");
     }
-    const int n = t == 0 ? HardwareThreads() : t;
+    const int n = t == 0 ? platform::UsableCores() : t;
     if (std::find(counts.begin(), counts.end(), n) == counts.end()) {
       counts.push_back(n);
     }
@@ -135,32 +134,32 @@ void AddScaling(std::vector<Row>& rows) {
   }
 }
 
-void PrintTable(const std::vector<Row>& rows, int repeat) {
-  std::printf(
-      "%d hardware threads; %d renders each, sampling phase only; samples/s and scaling of "
-      "the median\n",
-      HardwareThreads(), repeat);
-  std::printf("%-11s %7s %9s %9s %12s %8s %10s %8s\n", "size", "threads", "best s", "median s",
-              "samples/s", "speed-up", "efficiency", "on core");
+void PrintTable(std::FILE* to, const std::vector<Row>& rows, int repeat) {
+  std::fprintf(to,
+               "%d usable cores; %d renders each, sampling phase only; samples/s and scaling of "
+               "the median\n",
+               platform::UsableCores(), repeat);
+  std::fprintf(to, "%-11s %7s %9s %9s %12s %8s %10s %8s\n", "size", "threads", "best s", "median s",
+               "samples/s", "speed-up", "efficiency", "on core");
   for (const Row& row : rows) {
     const std::string size = std::to_string(row.size.width) + "x" + std::to_string(row.size.height);
-    std::printf("%-11s %7d %9.4f %9.4f %12.4g", size.c_str(), row.threads, row.bestSeconds,
-                row.medianSeconds, row.samplesPerSecond);
+    std::fprintf(to, "%-11s %7d %9.4f %9.4f %12.4g", size.c_str(), row.threads, row.bestSeconds,
+                 row.medianSeconds, row.samplesPerSecond);
     if (row.speedUp > 0.0) {
-      std::printf(" %8.2f %10.2f", row.speedUp, row.efficiency);
+      std::fprintf(to, " %8.2f %10.2f", row.speedUp, row.efficiency);
     } else {
-      std::printf(" %8s %10s", "-", "-");
+      std::fprintf(to, " %8s %10s", "-", "-");
     }
     if (row.onCore >= 0.0) {
-      std::printf(" %8.2f\n", row.onCore);
+      std::fprintf(to, " %8.2f\n", row.onCore);
     } else {
-      std::printf(" %8s\n", "-");
+      std::fprintf(to, " %8s\n", "-");
     }
   }
-  std::fflush(stdout);
+  std::fflush(to);
 }
 
-void WriteJson(const std::string& path, const std::vector<Row>& rows, int repeat) {
+void WriteJson(platform::OutputFile& out, const std::vector<Row>& rows, int repeat) {
   nlohmann::json renders = nlohmann::json::array();
   for (const Row& row : rows) {
     nlohmann::json r = {{"width", row.size.width},
@@ -179,11 +178,10 @@ void WriteJson(const std::string& path, const std::vector<Row>& rows, int repeat
     renders.push_back(r);
   }
   const nlohmann::json document = {
-      {"hardware_threads", HardwareThreads()}, {"repeat", repeat}, {"renders", renders}};
-  std::ofstream file(path);
-  file << document.dump(2) << "\n";
-  if (!file.flush()) {
-    throw CommandError("--json " + path + ": cannot be written");
+      {"usable_cores", platform::UsableCores()}, {"repeat", repeat}, {"renders", renders}};
+  out.write(document.dump(2) + "\n");
+  if (const std::string reason = out.commit(); !reason.empty()) {
+    throw CommandError("cannot write '" + out.name() + "': " + reason);
   }
 }
 
@@ -212,24 +210,31 @@ int RunBench(const GlobalOptions& global, const BenchOptions& options) {
     bench.repeat = options.repeat;
     bench.channel = options.channel;
     bench.json = options.json;
+    bench.noClobber = options.noClobber;
     // The plug-in and scene must load here before a command is timed.
     auto session = OpenSession(global);
     MaterialChannelJob(*session, options.node, options.channel);
     return RunWholeCommandBench(global, options.node, bench);
   }
 
-  // A path that cannot be written fails before the renders; appending
-  // nothing leaves an existing file as it is until the figures are ready.
-  if (!options.json.empty() && !std::ofstream(options.json, std::ios::app)) {
-    throw CommandError("--json " + options.json + ": cannot be written");
+  // Before the work: a file that cannot be written fails now, not after it.
+  std::unique_ptr<platform::OutputFile> out;
+  if (!options.json.empty()) {
+    out = OpenOutput(options.json, options.noClobber, false);
   }
 
   auto session = OpenSession(global);
   const vh::render::RenderJob job = MaterialChannelJob(*session, options.node, options.channel);
   const VhShaderOps& shaders = *session->host().tables().shader;
   std::vector<Row> rows;
+  const bool progress = ShowsProgress(options.quiet);
+  const int steps = static_cast<int>(sizes.size() * threads.size());
+  int step = 0;
   for (const vh::cli::ImageSize& size : sizes) {
     for (int t : threads) {
+      if (progress) {
+        ShowProgress(step++, steps);
+      }
       Row row = Measure(shaders, job, size, t, options.repeat);
       // A small image has fewer tiles than threads; the renderer then uses fewer.
       const bool seen = std::any_of(rows.begin(), rows.end(), [&row](const Row& r) {
@@ -240,38 +245,56 @@ int RunBench(const GlobalOptions& global, const BenchOptions& options) {
       }
     }
   }
+  if (progress) {
+    ShowProgress(steps, steps);
+  }
   AddScaling(rows);
-  PrintTable(rows, options.repeat);
-  if (!options.json.empty()) {
-    WriteJson(options.json, rows, options.repeat);
+  PrintTable(ReportStream(out.get()), rows, options.repeat);
+  if (out != nullptr) {
+    WriteJson(*out, rows, options.repeat);
   }
   return 0;
 }
 
 }  // namespace
 
-void AddBenchCommand(CommandLine& line, const GlobalOptions& global) {
-  Subcommand command = line.addSubcommand(
-      "bench", "time whole renders at several sizes and thread counts; samples/s and scaling");
+void AddBenchCommand(CommandLine& line, GlobalOptions& global) {
+  Subcommand command =
+      AddSubcommand(line, global, "bench",
+                    "time whole renders at several sizes and thread counts; samples/s and scaling");
   auto options = std::make_shared<BenchOptions>();
   AddNodeOptions(command, options->node);
   command
       .option("--sizes", options->sizes,
-              "W or WxH, repeatable (default 1024x1024 3840x2160; with --commands 3840x2160)")
-      .takeAll()
+              "W or WxH; once per size or comma-separated (default 1024x1024,3840x2160; with "
+              "--commands 3840x2160)")
+      .valueName("SIZE")
+      .repeatable()
+      .commaSeparated()
       .each([options](const std::string&) { options->sizesGiven = true; });
   command
       .option("--threads", options->threads,
-              "thread counts, repeatable; 0 is every core (default 1 2 4 8 0; with --commands 8)")
-      .takeAll()
+              "thread counts; once per count or comma-separated; 0 is every core "
+              "(default 1,2,4,8,0; with --commands 8)")
+      .valueName("N")
+      .repeatable()
+      .commaSeparated()
       .each([options](const std::string&) { options->threadsGiven = true; });
-  command.option("--repeat", options->repeat, "renders per size and thread count (default 3)");
-  command.option("--channel", options->channel,
-                 "material channel to render (default 0, colour; 7: alpha)");
-  command.option("--json", options->json, "also write the figures to this JSON file");
+  command.option("--repeat", options->repeat, "renders per size and thread count (default 3)")
+      .valueName("N");
+  AddChannelOption(command, options->channel);
+  command
+      .option("--json", options->json,
+              "also write the figures to this JSON file (-: standard output, the table then "
+              "to standard error)")
+      .valueName("FILE");
+  command.flag("-n,--no-clobber", options->noClobber, "never replace an existing --json file");
   command.flag("--commands", options->commands,
                "time whole render commands instead, one process each: PNG 8 and 16 bits, "
                "OpenEXR piz, zip and none, each phase beside the sampling");
+  AddQuietFlag(command, options->quiet);
+  command.examples({"vapora-host bench --sizes 512,1024 --threads 1,4,0",
+                    "vapora-host bench scene.json --repeat 5 --json figures.json"});
   command.runs([&global, options] { return RunBench(global, *options); });
 }
 

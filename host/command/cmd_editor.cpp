@@ -8,6 +8,7 @@
 
 #include "command/commands.h"
 #include "command/overrides.h"
+#include "command/shown_value.h"
 #include "core/description.h"
 
 namespace vh::command {
@@ -41,6 +42,9 @@ int RunEditor(const GlobalOptions& global, const EditorOptions& options) {
   auto session = OpenSession(global);
   VhNode* node = PrepareNode(*session, options.node);
   EditorView view = session->host().describe(node);
+  const auto shown = [&session, node](const ParameterView& p) {
+    return ShownValue(session->describedParameter(p.id), node->data.find(p.id));
+  };
   if (options.json) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const ParameterView& p : view.parameters) {
@@ -52,6 +56,7 @@ int RunEditor(const GlobalOptions& global, const EditorOptions& options) {
                      {"label", p.label},
                      {"type", DescriptionTypeName(p.dtype)},
                      {"value", JsonValue(node->data.find(p.id))},
+                     {"shown", shown(p)},
                      {"enabled", p.enabled}});
     }
     std::printf("%s\n", out.dump(2).c_str());
@@ -64,21 +69,24 @@ int RunEditor(const GlobalOptions& global, const EditorOptions& options) {
       continue;
     }
     std::printf("%-6d %-26s %-24s %-9s %-8s %s\n", p.id, p.symbol.c_str(), p.label.c_str(),
-                DescriptionTypeName(p.dtype).c_str(), p.enabled ? "yes" : "no",
-                FormatValue(node->data.find(p.id)).c_str());
+                DescriptionTypeName(p.dtype).c_str(), p.enabled ? "yes" : "no", shown(p).c_str());
   }
   return 0;
 }
 
 }  // namespace
 
-void AddEditorCommand(CommandLine& line, const GlobalOptions& global) {
-  Subcommand command = line.addSubcommand(
-      "editor", "show a node's attribute editor: labels, values and what is editable");
+void AddEditorCommand(CommandLine& line, GlobalOptions& global) {
+  Subcommand command = AddSubcommand(
+      line, global, "editor",
+      "show a node's attribute editor: labels, values as the editor shows them, what is editable");
   auto options = std::make_shared<EditorOptions>();
   AddNodeOptions(command, options->node);
   command.flag("--json", options->json,
-               "print one JSON array of {id, name, label, type, value, enabled}");
+               "print one JSON array of {id, name, label, type, value (as stored), shown (as the "
+               "editor shows it), enabled}");
+  command.examples({"vapora-host editor --set VAPORA_GRADIENT_MODE=1",
+                    "vapora-host --language de-DE editor scene.json --node 0/alpha --json"});
   command.runs([&global, options] { return RunEditor(global, *options); });
 }
 

@@ -43,9 +43,10 @@ int RunInfo(const GlobalOptions& global) {
 
 }  // namespace
 
-void AddInfoCommand(CommandLine& line, const GlobalOptions& global) {
-  Subcommand command =
-      line.addSubcommand("info", "show the loaded plug-in, its node type and parameter set");
+void AddInfoCommand(CommandLine& line, GlobalOptions& global) {
+  Subcommand command = AddSubcommand(line, global, "info",
+                                     "show the loaded plug-in, its node type and parameter set");
+  command.examples({"vapora-host info", "vapora-host info --plugin /path/to/plugins/vapora"});
   command.runs([&global] { return RunInfo(global); });
 }
 

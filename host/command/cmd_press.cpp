@@ -7,6 +7,8 @@
 #include "command/command_error.h"
 #include "command/commands.h"
 #include "command/node_path.h"
+#include "command/output_target.h"
+#include "command/parameter_names.h"
 #include "core/scene_ops.h"
 #include "scene/cli_values.h"
 
@@ -16,29 +18,25 @@ namespace {
 struct PressOptions {
   std::string button;
   NodeOptions node;
-  std::string output;
+  OutputOptions output;
 };
 
 std::int32_t ButtonId(Session& session, const std::string& text) {
-  std::string error;
-  std::optional<std::int32_t> id = vh::cli::ParseInt32(text, error);
-  if (!id) {
-    id = session.parameterId(text);
-  }
-  if (!id) {
-    throw CommandError("unknown button '" + text + "'");
-  }
-  const auto& descriptions = session.host().world().descriptions;
-  auto it = descriptions.find(kVaporaType);
-  const res::DescParam* param =
-      it == descriptions.end() ? nullptr : it->second.description.find(*id);
+  const std::int32_t id = ResolveParameter(session, text, ParameterUse::Button);
+  const res::DescParam* param = session.describedParameter(id);
   if (param == nullptr || param->kind != res::ParamKind::Button) {
     throw CommandError("'" + text + "' is not a button of the Vapora node");
   }
-  return *id;
+  return id;
 }
 
 int RunPress(const GlobalOptions& global, const PressOptions& options) {
+  std::unique_ptr<platform::OutputFile> out;
+  if (!options.output.name.empty()) {
+    CheckSceneOutput(options.output);
+    out = OpenOutput(options.output.name, options.output.noClobber, false);
+  }
+  std::FILE* report = ReportStream(out.get());
   auto session = OpenSession(global);
   VhNode* node = PrepareNode(*session, options.node);
   Host& host = session->host();
@@ -53,47 +51,54 @@ int RunPress(const GlobalOptions& global, const PressOptions& options) {
   const std::size_t opened = host.openedFiles().size();
 
   const bool answer = host.pressButton(node, button);
-  std::printf("pressed %s: the node answered %s\n", options.button.c_str(),
-              answer ? "true" : "false");
+  std::fprintf(report, "pressed %s: the node answered %s\n", options.button.c_str(),
+               answer ? "true" : "false");
 
   const auto allBoxes = host.messageBoxes();
   for (std::size_t i = boxes; i < allBoxes.size(); ++i) {
-    std::printf("message box (style %d):\n%s\n", allBoxes[i].style, allBoxes[i].text.c_str());
+    std::fprintf(report, "message box (style %d):\n%s\n", allBoxes[i].style,
+                 allBoxes[i].text.c_str());
   }
   const auto allOpened = host.openedFiles();
   for (std::size_t i = opened; i < allOpened.size(); ++i) {
-    std::printf("asked the system to open: %s\n", allOpened[i].c_str());
+    std::fprintf(report, "asked the system to open: %s\n", allOpened[i].c_str());
   }
   if (material != nullptr) {
     VhNode* alphaAfter = host.channelShader(material, kAlphaChannel);
     if (alphaAfter != alphaBefore || (alphaBefore != nullptr && !host.isAlive(alphaBefore))) {
       // Name the new node now, so the report and a saved scene agree.
       session->capture();
-      std::printf("alpha channel: %s, node %s, channel %s\n",
-                  alphaAfter ? DescribeLocation(*session, alphaAfter).c_str() : "empty",
-                  alphaAfter && session->scene().refs.count(alphaAfter)
-                      ? session->scene().refs.at(alphaAfter).c_str()
-                      : "-",
-                  host.channelEnabled(material, kAlphaChannel) ? "on" : "off");
+      std::fprintf(report, "alpha channel: %s, node %s, channel %s\n",
+                   alphaAfter ? DescribeLocation(*session, alphaAfter).c_str() : "empty",
+                   alphaAfter && session->scene().refs.count(alphaAfter)
+                       ? session->scene().refs.at(alphaAfter).c_str()
+                       : "-",
+                   host.channelEnabled(material, kAlphaChannel) ? "on" : "off");
     }
   }
-  if (!options.output.empty()) {
-    session->save(options.output);
-    std::printf("saved the scene to %s\n", options.output.c_str());
+  if (out != nullptr) {
+    session->save(*out);
+    std::fprintf(report, "saved the scene to %s\n", options.output.name.c_str());
   }
   return 0;
 }
 
 }  // namespace
 
-void AddPressCommand(CommandLine& line, const GlobalOptions& global) {
+void AddPressCommand(CommandLine& line, GlobalOptions& global) {
   Subcommand command =
-      line.addSubcommand("press", "press a button of a node and report what happened");
+      AddSubcommand(line, global, "press", "press a button of a node and report what happened");
   auto options = std::make_shared<PressOptions>();
-  command.option("button", options->button, "button name or id, e.g. VAPORA_BUTTON_ABOUT")
+  command
+      .option("button", options->button,
+              "button name, editor label or id, e.g. VAPORA_BUTTON_ABOUT or About")
+      .valueName("BUTTON")
       .required();
   AddNodeOptions(command, options->node);
-  command.option("-o,--output", options->output, "save the scene afterwards");
+  AddOutputOptions(command, options->output, OutputKind::Scene,
+                   "save the scene afterwards; - for standard output");
+  command.examples({"vapora-host press VAPORA_BUTTON_ABOUT",
+                    "vapora-host press VAPORA_BUTTON_ALPHA_COPY -o with-alpha.json"});
   command.runs([&global, options] { return RunPress(global, *options); });
 }
 

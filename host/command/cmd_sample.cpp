@@ -57,13 +57,18 @@ int RunSample(const GlobalOptions& global, SampleOptions& options) {
 
 }  // namespace
 
-void AddSampleCommand(CommandLine& line, const GlobalOptions& global) {
-  Subcommand command =
-      line.addSubcommand("sample", "sample a node at UV points and print the exact colours");
+void AddSampleCommand(CommandLine& line, GlobalOptions& global) {
+  Subcommand command = AddSubcommand(line, global, "sample",
+                                     "sample a node at UV points and print the exact colours");
   auto options = std::make_shared<SampleOptions>();
   AddNodeOptions(command, options->node, false);
-  command.option("--channel", options->channel, "material channel in the texture flags (7: alpha)");
-  command.option("arguments", options->arguments, "[SCENE] U,V[,W] ...").required();
+  command.option("--channel", options->channel, "material channel in the texture flags (7: alpha)")
+      .valueName("N");
+  command.option("arguments", options->arguments, "[SCENE] U,V[,W] ...")
+      .valueName("[SCENE] U,V[,W]")
+      .required();
+  command.examples({"vapora-host sample 0.5,0.5 0.25,0.5,0 --channel 7",
+                    "vapora-host sample scene.json 0.5,0.5 --set VAPORA_NOISE_STRENGTH=0"});
   command.runs([&global, options] { return RunSample(global, *options); });
 }
 

@@ -4,25 +4,34 @@
 #include <memory>
 
 #include "command/commands.h"
+#include "command/output_target.h"
 
 namespace vh::command {
 
-void AddSceneCommand(CommandLine& line, const GlobalOptions& global) {
-  Subcommand command = line.addSubcommand(
-      "scene", "write the default scene (or SCENE with overrides) to a scene file");
+void AddSceneCommand(CommandLine& line, GlobalOptions& global) {
+  Subcommand command = AddSubcommand(
+      line, global, "scene", "write the default scene (or SCENE with overrides) to a scene file");
   auto options = std::make_shared<NodeOptions>();
-  auto output = std::make_shared<std::string>();
+  auto output = std::make_shared<OutputOptions>();
   AddNodeOptions(command, *options);
-  command.option("-o,--output", *output, "the scene file to write").required();
+  AddOutputOptions(command, *output, OutputKind::Scene,
+                   "the scene file to write; - for standard output")
+      .required();
+  command.examples({"vapora-host scene -o scene.json",
+                    "vapora-host scene scene.json --set VAPORA_SCALE=2 -o bigger.json"});
   command.runs([&global, options, output] {
+    CheckSceneOutput(*output);
+    const auto out = OpenOutput(output->name, output->noClobber, false);
     auto session = OpenSession(global);
     if (!options->node.empty() || !options->settings.empty() || !options->gradient.empty()) {
       PrepareNode(*session, *options);
     } else {
       session->open(options->scene);
     }
-    session->save(*output);
-    std::printf("wrote %s\n", output->c_str());
+    session->save(*out);
+    if (!out->isStandardOutput()) {
+      std::printf("wrote %s\n", output->name.c_str());
+    }
     return 0;
   });
 }

@@ -7,12 +7,15 @@
 #include "command/command_error.h"
 #include "command/commands.h"
 #include "command/image_output.h"
+#include "command/output_target.h"
 #include "command/overrides.h"
+#include "command/progress.h"
 #include "command/sweep_axis.h"
 #include "command/sweep_sheet.h"
 #include "command/text_label.h"
 #include "core/scene_ops.h"
 #include "imageio/image_io.h"
+#include "platform/usable_cores.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
 
@@ -22,15 +25,16 @@ namespace {
 struct SweepOptions {
   NodeOptions node;
   std::vector<std::string> vary;
-  std::string output;
+  OutputOptions output;
+  ImageOutputOptions image;
   std::string cell = "128";
   int columns = 0;
   int channel = 0;
   int threads = 0;
-  ImageOutputOptions image;
   std::string title;
   bool titleGiven = false;
   std::string font;
+  bool quiet = false;
 };
 
 // The editor's label of a parameter; a label that several parameters share
@@ -84,8 +88,11 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   if (options.columns > 0 && options.vary.size() == 2) {
     throw CommandError("--columns applies to a strip; a grid has one column per value");
   }
-  const vh::img::WriteOptions write = MakeWriteOptions(options.image, options.threads);
-  OutputStorage(options.output, write);
+  const int threads = options.threads > 0 ? options.threads : platform::UsableCores();
+  const vh::img::WriteOptions write = MakeWriteOptions(options.image, threads);
+  const img::ImageFormat format = PlanImageOutput(options.output, write).format;
+  // Before the work: a file that cannot be written fails now, not after it.
+  const auto out = OpenOutput(options.output.name, options.output.noClobber, true);
 
   auto session = OpenSession(global);
   VhNode* node = PrepareNode(*session, options.node);
@@ -128,9 +135,11 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   job.colour = {shader, options.channel};
   job.width = cell->width;
   job.height = cell->height;
-  job.threads = options.threads;
+  job.threads = threads;
 
   ContactSheet contactSheet(sheet, font);
+  const bool progress = ShowsProgress(options.quiet);
+  const int cells = static_cast<int>(across * down);
   int k = 0;
   for (std::size_t row = 0; row < down; ++row) {
     std::string rowLabel;
@@ -142,46 +151,60 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
       ApplySettings(*session, node, {AxisSetting(axes[0], column)});
       contactSheet.place(k++, vh::render::Render(*host.tables().shader, job),
                          AxisValueLabel(axes[0], column) + rowLabel);
+      if (progress) {
+        ShowProgress(k, cells);
+      }
     }
   }
 
   const vh::img::ImageBuffer& image = contactSheet.image();
-  const std::string failure = vh::img::WriteImage(options.output, image, write);
+  const std::string failure = vh::img::WriteImage(*out, format, image, write);
   if (!failure.empty()) {
     throw CommandError(failure);
   }
-  std::printf("%s: %d cells of %dx%d in %d columns, %dx%d\n", options.output.c_str(), k,
-              cell->width, cell->height, sheet.columns, sheet.width, sheet.height);
+  std::fprintf(ReportStream(out.get()), "%s: %d cells of %dx%d in %d columns, %dx%d\n",
+               options.output.name.c_str(), k, cell->width, cell->height, sheet.columns,
+               sheet.width, sheet.height);
   return 0;
 }
 
 }  // namespace
 
-void AddSweepCommand(CommandLine& line, const GlobalOptions& global) {
-  Subcommand command = line.addSubcommand(
-      "sweep", "render a contact sheet: one parameter (or two, as a grid) stepped over a range");
+void AddSweepCommand(CommandLine& line, GlobalOptions& global) {
+  Subcommand command = AddSubcommand(
+      line, global, "sweep",
+      "render a contact sheet: one parameter (or two, as a grid) stepped over a range");
   auto options = std::make_shared<SweepOptions>();
   AddNodeOptions(command, options->node);
   command
       .option("--vary", options->vary,
               "NAME=FROM:TO:COUNT: the parameter to step (once: a strip; twice: a grid, "
               "the first across, the second down)")
+      .valueName("NAME=FROM:TO:COUNT")
       .required()
-      .allowExtraArgs(false)
-      .takeAll();
-  command.option("-o,--output", options->output, "image file: .png or .exr").required();
-  command.option("--cell", options->cell, "size of each picture: W or WxH (default 128)");
-  command.option("--columns", options->columns,
-                 "wrap a strip after this many cells (default 0: one row)");
-  command.option("--channel", options->channel,
-                 "material channel to render (default 0, colour; 7: alpha)");
-  command.option("--threads", options->threads, "render threads (default 0: every core)");
+      .repeatable();
+  AddOutputOptions(command, options->output, OutputKind::Image,
+                   "image file: .png or .exr; - for standard output")
+      .required();
+  command.option("--cell", options->cell, "size of each picture: W or WxH (default 128)")
+      .valueName("SIZE");
+  command
+      .option("--columns", options->columns,
+              "wrap a strip after this many cells (default 0: one row)")
+      .valueName("N");
+  AddChannelOption(command, options->channel);
+  AddThreadsOption(command, options->threads);
   AddImageOutputOptions(command, options->image);
   command
       .option("--title", options->title,
               "text above the cells (default: the editor's labels; empty: none)")
+      .valueName("TEXT")
       .each([options](const std::string&) { options->titleGiven = true; });
-  command.option("--font", options->font, "TrueType font for the labels (default: DejaVu Sans)");
+  command.option("--font", options->font, "TrueType font for the labels (default: DejaVu Sans)")
+      .valueName("FILE");
+  AddQuietFlag(command, options->quiet);
+  command.examples({"vapora-host sweep --vary VAPORA_NOISE_STRENGTH=0:1:5 -o sheet.png",
+                    "vapora-host sweep --vary Scale=0.5:2:4 --vary Rotation=0:1.57:3 -o grid.png"});
   command.runs([&global, options] { return RunSweep(global, *options); });
 }
 

@@ -1,6 +1,9 @@
 // The command line as the subcommands declare it. Only command_line.cpp sees
 // the argument parser (CLI11): its header costs seconds of compile time in
 // every file that includes it, and the commands need just this much of it.
+//
+// Options and positionals mix in any order: an option takes one value per
+// occurrence, so a repeatable option is given once per value.
 #pragma once
 
 #include <functional>
@@ -24,10 +27,12 @@ using Action = std::function<int()>;
 class Option {
  public:
   Option& required();
-  // Every value of every occurrence ends up in the vector.
-  Option& takeAll();
-  // false: each occurrence takes one value only.
-  Option& allowExtraArgs(bool allow);
+  // Given once per value, every occurrence kept in the vector.
+  Option& repeatable();
+  // One occurrence may also hold several values separated by commas.
+  Option& commaSeparated();
+  // The value's name in the help, e.g. "FILE".
+  Option& valueName(const std::string& name);
   // Called with each value given.
   Option& each(std::function<void(const std::string&)> callback);
 
@@ -57,6 +62,8 @@ class Subcommand : public Options {
  public:
   // What runs when this subcommand was given.
   void runs(Action action) { *action_ = std::move(action); }
+  // Command lines shown at the end of the subcommand's help.
+  void examples(const std::vector<std::string>& lines);
 
  private:
   friend class CommandLine;
@@ -64,27 +71,36 @@ class Subcommand : public Options {
   Action* action_;
 };
 
-// A command made of subcommands, exactly one of which must be given.
+// A command made of subcommands, one of which must be given (or --version).
 class CommandLine : public Options {
  public:
-  explicit CommandLine(const std::string& description);
+  CommandLine(const std::string& name, const std::string& description);
   ~CommandLine();
   CommandLine(const CommandLine&) = delete;
   CommandLine& operator=(const CommandLine&) = delete;
 
   Subcommand addSubcommand(const std::string& name, const std::string& description);
+  // --version, which runs this instead of a subcommand.
+  void versionRuns(Action action);
 
   // The exit code when the program ends here: 0 after printing the help the
-  // user asked for, kUsageExitCode after one line on stderr for bad input.
-  // Nothing: run action().
+  // user asked for, kUsageExitCode after one line on stderr for bad input
+  // (an unknown word named first, with the closest match). Nothing: run
+  // action().
   std::optional<int> parse(int argc, char** argv);
 
-  // The action of the subcommand given; empty if none was.
+  // What to run: the given subcommand's action, or --version's.
   Action action() const;
 
  private:
+  std::string explain(const std::string& what) const;
+  std::string commandNames() const;
+
+  std::string name_;
   std::unique_ptr<CLI::App> owned_;
   std::map<const CLI::App*, Action> actions_;
+  Action version_;
+  bool versionAsked_ = false;
 };
 
 }  // namespace vh::command

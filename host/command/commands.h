@@ -24,7 +24,17 @@ struct NodeOptions {
   std::string gradient;
 };
 
+// A subcommand with the options every subcommand shares (--plugin, --language).
+Subcommand AddSubcommand(CommandLine& line, GlobalOptions& global, const std::string& name,
+                         const std::string& description);
+
 void AddNodeOptions(Subcommand& command, NodeOptions& options, bool scenePositional = true);
+
+// -q/--quiet, for the commands that show progress.
+void AddQuietFlag(Subcommand& command, bool& quiet);
+// --channel N and --threads N of the commands that render.
+void AddChannelOption(Subcommand& command, int& channel);
+void AddThreadsOption(Subcommand& command, int& threads);
 
 // Loads the plug-in in the session's host; a CommandError if it cannot.
 std::unique_ptr<Session> OpenSession(const GlobalOptions& global);
@@ -32,17 +42,20 @@ std::unique_ptr<Session> OpenSession(const GlobalOptions& global);
 // Opens the scene, finds the node and applies --set and --gradient to it.
 VhNode* PrepareNode(Session& session, const NodeOptions& options);
 
-void AddInfoCommand(CommandLine& line, const GlobalOptions& global);
-void AddRenderCommand(CommandLine& line, const GlobalOptions& global);
-void AddSampleCommand(CommandLine& line, const GlobalOptions& global);
-void AddSceneCommand(CommandLine& line, const GlobalOptions& global);
-void AddEditorCommand(CommandLine& line, const GlobalOptions& global);
-void AddPressCommand(CommandLine& line, const GlobalOptions& global);
-void AddBenchCommand(CommandLine& line, const GlobalOptions& global);
-void AddSweepCommand(CommandLine& line, const GlobalOptions& global);
+void AddInfoCommand(CommandLine& line, GlobalOptions& global);
+void AddRenderCommand(CommandLine& line, GlobalOptions& global);
+void AddSampleCommand(CommandLine& line, GlobalOptions& global);
+void AddSceneCommand(CommandLine& line, GlobalOptions& global);
+void AddEditorCommand(CommandLine& line, GlobalOptions& global);
+void AddPressCommand(CommandLine& line, GlobalOptions& global);
+void AddBenchCommand(CommandLine& line, GlobalOptions& global);
+void AddSweepCommand(CommandLine& line, GlobalOptions& global);
 
 // Parses the command line and runs the subcommand: 0 on success, 2 for bad
 // input (one line on stderr), 1 for an internal failure.
 int Run(int argc, char** argv);
+
+// Run as a program: also makes a failed write of standard output a failure.
+int Main(int argc, char** argv);
 
 }  // namespace vh::command

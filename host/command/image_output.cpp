@@ -5,13 +5,16 @@
 namespace vh::command {
 
 void AddImageOutputOptions(Subcommand& command, ImageOutputOptions& options) {
-  command.option("--bits", options.bits, "PNG bits per channel: 8 or 16");
-  command.option("--png-level", options.pngLevel,
-                 "PNG compression level: 0 (fastest, largest) to 9 (slowest, smallest); "
-                 "default 6");
-  command.option("--exr-compression", options.exrCompression,
-                 "OpenEXR compression: piz (default), zip, zips, none (all lossless) or dwaa "
-                 "(lossy)");
+  command.option("--bits", options.bits, "PNG bits per channel: 8 or 16").valueName("8|16");
+  command
+      .option("--png-level", options.pngLevel,
+              "PNG compression level: 0 (fastest, largest) to 9 (slowest, smallest); default 6")
+      .valueName("0-9");
+  command
+      .option("--exr-compression", options.exrCompression,
+              "OpenEXR compression: piz (default), zip, zips, none (all lossless) or dwaa "
+              "(lossy)")
+      .valueName("NAME");
   command.flag("--half", options.half,
                "OpenEXR in 16-bit half floats: half the size, but lossy (about 3 decimal "
                "digits; values beyond 65504 become infinite)");
@@ -38,11 +41,12 @@ vh::img::WriteOptions MakeWriteOptions(const ImageOutputOptions& options, int th
   return write;
 }
 
-vh::img::SampleType OutputStorage(const std::string& output, const vh::img::WriteOptions& write) {
-  if (std::string failure = vh::img::CheckWritePath(output, write); !failure.empty()) {
-    throw CommandError(failure);
+ImagePlan PlanImageOutput(const OutputOptions& output, const vh::img::WriteOptions& write) {
+  const vh::img::ImageFormat format = ImageOutputFormat(output);
+  if (const std::string reason = vh::img::CheckWriteOptions(format, write); !reason.empty()) {
+    throw CommandError("cannot write '" + output.name + "': " + reason);
   }
-  return vh::img::StorageFor(*vh::img::ImageFormatOf(output), write);
+  return {format, vh::img::StorageFor(format, write)};
 }
 
 }  // namespace vh::command

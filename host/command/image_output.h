@@ -6,6 +6,7 @@
 #include <string>
 
 #include "command/command_line.h"
+#include "command/output_target.h"
 #include "imageio/image_buffer.h"
 #include "imageio/image_io.h"
 #include "render/render_job.h"
@@ -25,10 +26,14 @@ void AddImageOutputOptions(Subcommand& command, ImageOutputOptions& options);
 // a CommandError for a value out of range.
 vh::img::WriteOptions MakeWriteOptions(const ImageOutputOptions& options, int threads);
 
-// The sample type to render into for the output file; a CommandError with
-// the writer's own line for a path or options it would refuse, so that the
-// command fails before the render rather than after it.
-vh::img::SampleType OutputStorage(const std::string& output, const vh::img::WriteOptions& write);
+// The output's format and the sample type to render into for it; a
+// CommandError for a name, --format or options the writer would refuse, so
+// that the command fails before the render rather than after it.
+struct ImagePlan {
+  vh::img::ImageFormat format;
+  vh::img::SampleType storage;
+};
+ImagePlan PlanImageOutput(const OutputOptions& output, const vh::img::WriteOptions& write);
 
 // Stores a render's rows into an image, converting each on the worker that
 // sampled it.

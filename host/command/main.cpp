@@ -1,5 +1,5 @@
 #include "command/commands.h"
 
 int main(int argc, char** argv) {
-  return vh::command::Run(argc, argv);
+  return vh::command::Main(argc, argv);
 }

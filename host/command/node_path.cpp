@@ -93,7 +93,10 @@ bool PathInside(VhNode* layerShader, const VhNode* target, std::string& path) {
     return false;
   }
   for (const std::size_t i : indices) {
-    path += "/" + std::to_string(i);
+    // Two appends: GCC 12 at -O3 reports a false -Wrestrict for
+    // "/" + std::string (GCC bug 105329).
+    path += '/';
+    path += std::to_string(i);
   }
   return true;
 }

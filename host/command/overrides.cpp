@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "command/command_error.h"
+#include "command/parameter_names.h"
 #include "core/gradient.h"
 #include "scene/cli_values.h"
 
@@ -13,28 +14,6 @@ namespace {
 
 constexpr std::int32_t kGradientParam = 6504;
 constexpr std::int32_t kGradientSettingMode = 1002;
-
-const res::DescParam* DescribedParam(Session& session, std::int32_t id) {
-  auto it = session.host().world().descriptions.find(kVaporaType);
-  if (it == session.host().world().descriptions.end()) {
-    return nullptr;
-  }
-  return it->second.description.find(id);
-}
-
-std::int32_t ResolveId(Session& session, const std::string& name) {
-  if (!name.empty() && (std::isdigit(static_cast<unsigned char>(name[0])) || name[0] == '-')) {
-    std::string error;
-    if (auto id = vh::cli::ParseInt32(name, error)) {
-      return *id;
-    }
-    throw CommandError("'" + name + "' is no parameter id: " + error);
-  }
-  if (auto id = session.parameterId(name)) {
-    return *id;
-  }
-  throw CommandError("unknown parameter '" + name + "'");
-}
 
 template <typename T>
 T Parsed(std::optional<T> value, const std::string& setting, const std::string& error) {
@@ -53,8 +32,8 @@ void ApplySettings(Session& session, VhNode* node, const std::vector<std::string
     if (!setting) {
       throw CommandError("--set " + text + ": " + error);
     }
-    const std::int32_t id = ResolveId(session, setting->name);
-    const res::DescParam* param = DescribedParam(session, id);
+    const std::int32_t id = ResolveParameter(session, setting->name, ParameterUse::Value);
+    const res::DescParam* param = session.describedParameter(id);
     // A parameter the description does not know keeps the type it has.
     res::ParamKind kind = res::ParamKind::Float;
     if (param != nullptr) {

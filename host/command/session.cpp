@@ -1,7 +1,9 @@
 #include "command/session.h"
 
+#include <algorithm>
 #include <new>
 
+#include "command/closest_match.h"
 #include "command/command_error.h"
 #include "command/scene_bridge.h"
 #include "platform/plugin_layout.h"
@@ -10,17 +12,64 @@
 
 namespace vh::command {
 
+#ifndef VAPORA_INSTALLED_PLUGINS
+#define VAPORA_INSTALLED_PLUGINS "../lib/vapora/plugins"
+#endif
+
 std::filesystem::path DefaultPluginPath() {
   const std::filesystem::path self = platform::ExecutablePath();
   const char* folder = platform::PluginFolderName();
   if (self.empty()) {
     return std::filesystem::path("plugins") / folder;
   }
-  return (self.parent_path() / ".." / "plugins" / folder).lexically_normal();
+  // Beside the command as the build makes it, or where cmake --install put it.
+  const std::filesystem::path built =
+      (self.parent_path() / ".." / "plugins" / folder).lexically_normal();
+  const std::filesystem::path installed =
+      (self.parent_path() / VAPORA_INSTALLED_PLUGINS / folder).lexically_normal();
+  std::error_code ec;
+  return std::filesystem::exists(built, ec) || !std::filesystem::exists(installed, ec) ? built
+                                                                                       : installed;
 }
 
-Session::Session(const std::filesystem::path& plugin) {
+namespace {
+
+// The languages of the plug-in's string tables: res/strings_<language>/.
+std::vector<std::string> PluginLanguages(const std::filesystem::path& library) {
+  std::vector<std::string> languages;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(library.parent_path() / "res", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory(ec) && name.rfind("strings_", 0) == 0) {
+      languages.push_back(name.substr(8));
+    }
+  }
+  std::sort(languages.begin(), languages.end());
+  return languages;
+}
+
+}  // namespace
+
+Session::Session(const std::filesystem::path& plugin, const std::string& language) {
   std::string error;
+  const std::filesystem::path library = FindPluginLibrary(plugin, error);
+  if (library.empty()) {
+    throw CommandError(error.empty() ? "cannot load plug-in '" + plugin.string() + "'" : error);
+  }
+  const std::vector<std::string> languages = PluginLanguages(library);
+  const auto known = std::find_if(languages.begin(), languages.end(), [&](const std::string& l) {
+    return EqualIgnoringCase(l, language);
+  });
+  // Without string tables at all the loader names what is missing.
+  if (!languages.empty() && known == languages.end()) {
+    std::string list;
+    for (const std::string& l : languages) {
+      list += (list.empty() ? "" : ", ") + l;
+    }
+    throw CommandError("--language " + language + ": the plug-in's string tables are " +
+                       (list.empty() ? "none" : list));
+  }
+  host_.setLanguage(known == languages.end() ? language : *known);
   plugin_ = host_.loadPlugin(plugin, error);
   if (plugin_ == nullptr) {
     throw CommandError(error.empty() ? "cannot load plug-in '" + plugin.string() + "'" : error);
@@ -29,25 +78,29 @@ Session::Session(const std::filesystem::path& plugin) {
 
 Session::~Session() = default;
 
-std::optional<std::int32_t> Session::parameterId(const std::string& name) {
+const res::Description* Session::vaporaDescription() {
   auto it = host_.world().descriptions.find(kVaporaType);
-  if (it == host_.world().descriptions.end()) {
-    return std::nullopt;
-  }
-  for (const res::DescParam& p : it->second.description.params) {
-    if (p.kind != res::ParamKind::Group && p.symbol == name) {
-      return p.id;
+  return it == host_.world().descriptions.end() ? nullptr : &it->second.description;
+}
+
+const res::DescParam* Session::describedParameter(std::int32_t id) {
+  const res::Description* description = vaporaDescription();
+  return description ? description->find(id) : nullptr;
+}
+
+std::optional<std::int32_t> Session::parameterId(const std::string& name) {
+  if (const res::Description* description = vaporaDescription()) {
+    for (const res::DescParam& p : description->params) {
+      if (p.kind != res::ParamKind::Group && p.symbol == name) {
+        return p.id;
+      }
     }
   }
   return std::nullopt;
 }
 
 std::optional<std::string> Session::parameterName(std::int32_t id) {
-  auto it = host_.world().descriptions.find(kVaporaType);
-  if (it == host_.world().descriptions.end()) {
-    return std::nullopt;
-  }
-  const res::DescParam* p = it->second.description.find(id);
+  const res::DescParam* p = describedParameter(id);
   if (p == nullptr || p->kind == res::ParamKind::Group) {
     return std::nullopt;
   }
@@ -84,9 +137,9 @@ vh::scene::Scene Session::capture() {
   return CaptureScene(host_, scene_);
 }
 
-void Session::save(const std::filesystem::path& file) {
+void Session::save(platform::OutputFile& out) {
   const std::string error =
-      vh::scene::SaveScene(file, capture(), [this](std::int32_t id) { return parameterName(id); });
+      vh::scene::SaveScene(out, capture(), [this](std::int32_t id) { return parameterName(id); });
   if (!error.empty()) {
     throw CommandError(error);
   }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/host.h"
+#include "platform/output_file.h"
+#include "resources/resource_folder.h"
 #include "scene/scene.h"
 
 namespace vh::command {
@@ -17,7 +19,8 @@ namespace vh::command {
 inline constexpr std::int32_t kVaporaType = 1063482;
 
 // The plug-in folder the build made, found beside the command:
-// <bin>/../plugins/vapora.
+// <bin>/../plugins/vapora, or where cmake --install put it:
+// <bin>/../lib/vapora/plugins/vapora.
 std::filesystem::path DefaultPluginPath();
 
 // A scene as it lives in the host's world, with the scene file's references.
@@ -31,8 +34,10 @@ struct LiveScene {
 
 class Session {
  public:
-  // Loads the plug-in; a CommandError when it cannot be loaded.
-  explicit Session(const std::filesystem::path& plugin);
+  // Loads the plug-in with the string tables of language (en-US, de-DE, in
+  // any letter case); a CommandError when it cannot be loaded or has no
+  // tables of that language.
+  explicit Session(const std::filesystem::path& plugin, const std::string& language = "en-US");
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -40,16 +45,21 @@ class Session {
   Host& host() { return host_; }
   Plugin& plugin() { return *plugin_; }
 
-  // Parameter names of the Vapora node type, from the plug-in's resources.
+  // Parameter names of the Vapora node type, from the plug-in's resources,
+  // exactly as scene files spell them.
   std::optional<std::int32_t> parameterId(const std::string& name);
   std::optional<std::string> parameterName(std::int32_t id);
+  // The Vapora node type's description; NULL when the plug-in registered none.
+  const res::Description* vaporaDescription();
+  const res::DescParam* describedParameter(std::int32_t id);
 
   // Builds the scene (empty path: the default scene) in the world.
   LiveScene& open(const std::filesystem::path& sceneFile);
   LiveScene& scene() { return scene_; }
   // The world's scene in file form; nodes without a reference get one.
   vh::scene::Scene capture();
-  void save(const std::filesystem::path& file);
+  // Writes the captured scene into out and commits it.
+  void save(platform::OutputFile& out);
 
  private:
   Host host_;

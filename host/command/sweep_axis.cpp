@@ -1,33 +1,16 @@
 #include "command/sweep_axis.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
-#include <numbers>
 
 #include "command/command_error.h"
 #include "command/overrides.h"
+#include "command/parameter_names.h"
+#include "command/shown_value.h"
 #include "scene/cli_values.h"
 
 namespace vh::command {
 namespace {
-
-const res::DescParam* DescribedParam(Session& session, std::int32_t id) {
-  const auto& descriptions = session.host().world().descriptions;
-  auto it = descriptions.find(kVaporaType);
-  return it == descriptions.end() ? nullptr : it->second.description.find(id);
-}
-
-std::int32_t ResolveId(Session& session, const std::string& name) {
-  std::string error;
-  if (auto id = vh::cli::ParseInt32(name, error)) {
-    return *id;
-  }
-  if (auto id = session.parameterId(name)) {
-    return *id;
-  }
-  throw CommandError("--vary: unknown parameter '" + name + "'");
-}
 
 std::vector<double> Steps(const vh::cli::Range& range) {
   std::vector<double> values;
@@ -45,19 +28,6 @@ std::vector<double> Steps(const vh::cli::Range& range) {
   return values;
 }
 
-std::string Trimmed(double value, const char* suffix) {
-  if (value == 0.0) {
-    value = 0.0;  // no "-0"
-  }
-  char text[64];
-  if (std::fabs(value) >= 1e4 && std::fabs(value) < 1e15) {
-    std::snprintf(text, sizeof(text), "%.0f%s", value, suffix);
-  } else {
-    std::snprintf(text, sizeof(text), "%.4g%s", value, suffix);
-  }
-  return text;
-}
-
 }  // namespace
 
 SweepAxis ParseSweepAxis(Session& session, const std::string& text) {
@@ -72,8 +42,8 @@ SweepAxis ParseSweepAxis(Session& session, const std::string& text) {
   }
   SweepAxis axis;
   axis.name = setting->name;
-  axis.id = ResolveId(session, setting->name);
-  const res::DescParam* param = DescribedParam(session, axis.id);
+  axis.id = ResolveParameter(session, setting->name, ParameterUse::Value, "--vary: ");
+  const res::DescParam* param = session.describedParameter(axis.id);
   if (param == nullptr) {
     throw CommandError("--vary: the Vapora node has no parameter " + std::to_string(axis.id));
   }
@@ -81,20 +51,16 @@ SweepAxis ParseSweepAxis(Session& session, const std::string& text) {
       param->kind != res::ParamKind::Bool) {
     throw CommandError("--vary: '" + setting->name + "' holds no number to step");
   }
-  axis.kind = param->kind;
-  axis.cycle = param->cycle;
-  if (auto unit = param->attributes.find("UNIT"); unit != param->attributes.end()) {
-    axis.unit = unit->second;
-  }
+  axis.param = *param;
   axis.values = Steps(*range);
-  if (axis.kind != res::ParamKind::Float) {
+  if (param->kind != res::ParamKind::Float) {
     for (double& v : axis.values) {
       v = std::round(v);
       if (v < std::numeric_limits<std::int32_t>::min() ||
           v > std::numeric_limits<std::int32_t>::max()) {
         throw CommandError("--vary " + text + ": the values leave the 32-bit integer range");
       }
-      if (axis.kind == res::ParamKind::Bool) {
+      if (param->kind == res::ParamKind::Bool) {
         v = v != 0.0 ? 1.0 : 0.0;
       }
     }
@@ -104,7 +70,7 @@ SweepAxis ParseSweepAxis(Session& session, const std::string& text) {
 
 std::string AxisSetting(const SweepAxis& axis, std::size_t i) {
   const double v = axis.values.at(i);
-  switch (axis.kind) {
+  switch (axis.param.kind) {
     case res::ParamKind::Bool:
       return axis.name + "=" + (v != 0.0 ? "true" : "false");
     case res::ParamKind::Int32:
@@ -115,26 +81,7 @@ std::string AxisSetting(const SweepAxis& axis, std::size_t i) {
 }
 
 std::string AxisValueLabel(const SweepAxis& axis, std::size_t i) {
-  const double v = axis.values.at(i);
-  switch (axis.kind) {
-    case res::ParamKind::Bool:
-      return v != 0.0 ? "on" : "off";
-    case res::ParamKind::Int32:
-      for (const res::CycleItem& item : axis.cycle) {
-        if (item.value == static_cast<std::int32_t>(v)) {
-          return item.label;
-        }
-      }
-      return std::to_string(static_cast<std::int32_t>(v));
-    default:
-      if (axis.unit == "DEGREE") {
-        return Trimmed(v * 180.0 / std::numbers::pi, "\u00B0");
-      }
-      if (axis.unit == "PERCENT") {
-        return Trimmed(v * 100.0, "%");
-      }
-      return Trimmed(v, "");
-  }
+  return ShownNumber(axis.param, axis.values.at(i));
 }
 
 }  // namespace vh::command

@@ -15,10 +15,8 @@ namespace vh::command {
 struct SweepAxis {
   std::string name;  // the name or id as given
   std::int32_t id = 0;
-  res::ParamKind kind = res::ParamKind::Float;
-  std::string unit;                   // the description's UNIT, e.g. "DEGREE"
-  std::vector<res::CycleItem> cycle;  // drop-down items of an Int32
-  std::vector<double> values;         // as stored: Int32 and Bool values are whole
+  res::DescParam param;        // as the description has it
+  std::vector<double> values;  // as stored: Int32 and Bool values are whole
 };
 
 // A CommandError for a malformed range, an unknown parameter, or one that

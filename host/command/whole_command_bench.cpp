@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "command/command_error.h"
+#include "command/output_target.h"
 #include "platform/child_process.h"
 #include "platform/output_file.h"
 #include "platform/process.h"
@@ -84,6 +85,7 @@ std::vector<std::string> RenderArguments(const GlobalOptions& global, const Node
   if (!global.plugin.empty()) {
     args.insert(args.end(), {"--plugin", global.plugin});
   }
+  args.insert(args.end(), {"--language", global.language});  // its labels name parameters too
   args.push_back("render");
   if (!node.scene.empty()) {
     args.push_back(node.scene);
@@ -201,13 +203,9 @@ nlohmann::json Figures(const std::vector<Row>& rows, int repeat) {
 
 int RunWholeCommandBench(const GlobalOptions& global, const NodeOptions& node,
                          const WholeCommandBench& bench) {
-  std::string error;
   std::unique_ptr<platform::OutputFile> json;
   if (!bench.json.empty()) {
-    json = platform::OutputFile::Open(bench.json, false, error);
-    if (!json) {
-      throw CommandError("--json " + bench.json + ": " + error);
-    }
+    json = OpenOutput(bench.json, bench.noClobber, false);
   }
   const fs::path folder =
       fs::temp_directory_path() / ("vapora-bench-" + std::to_string(platform::ProcessId()));
@@ -250,7 +248,7 @@ int RunWholeCommandBench(const GlobalOptions& global, const NodeOptions& node,
   if (json) {
     json->write(Figures(rows, bench.repeat).dump(2) + "\n");
     if (std::string failure = json->commit(); !failure.empty()) {
-      throw CommandError("--json " + bench.json + ": " + failure);
+      throw CommandError("cannot write '" + bench.json + "': " + failure);
     }
   }
   return 0;

@@ -22,6 +22,7 @@ struct WholeCommandBench {
   int repeat = 3;
   int channel = 0;
   std::string json;  // empty: no figures file
+  bool noClobber = false;
 };
 
 int RunWholeCommandBench(const GlobalOptions& global, const NodeOptions& node,

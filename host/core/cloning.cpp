@@ -33,7 +33,7 @@ VhNode* NewOfSameType(const VhNode* node) {
     case NodeKind::PluginShader:
     case NodeKind::NoiseShader:
     case NodeKind::LayerShader:
-      return CreateShader(world, node->type);
+      return CreateShader(world, node->type, true);
     default:
       return nullptr;
   }

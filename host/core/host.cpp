@@ -248,6 +248,7 @@ HostCounters Host::counters() const {
   c.materialUpdates = w.materialUpdates.load();
   c.baseMessageCalls = w.baseMessageCalls.load();
   c.baseDescriptionCalls = w.baseDescriptionCalls.load();
+  c.layerReads = w.layerReads.load();
   return c;
 }
 

@@ -49,6 +49,7 @@ struct HostCounters {
   std::int64_t materialUpdates = 0;
   std::int64_t baseMessageCalls = 0;
   std::int64_t baseDescriptionCalls = 0;
+  std::int64_t layerReads = 0;  // a layer shader's first layer asked for through the library
 };
 
 class Host;

@@ -191,6 +191,12 @@ int32_t NGetType(const VhNode* node) {
 VhNode* NGetOwner(const VhNode* node) {
   return OwnerMaterial(node);
 }
+VhNode* NGetUp(const VhNode* node) {
+  return node != nullptr && IsShaderKind(node->kind) && node->parent != nullptr &&
+                 IsShaderKind(node->parent->kind)
+             ? node->parent
+             : nullptr;
+}
 VhNode* NGetDocument(const VhNode* node) {
   return DocumentOf(node);
 }
@@ -263,6 +269,7 @@ void SSample(VhNode* shader, VhChannelData* cd, VhVector* colour) {
 
 // ---- layer-shader library
 VhLayer* LGetFirstLayer(VhNode* layerShader) {
+  W().counters.layerReads.fetch_add(1, std::memory_order_relaxed);
   return FirstLayer(layerShader);
 }
 VhLayer* LGetNextLayer(VhLayer* layer) {
@@ -498,6 +505,7 @@ const VhNodeOps kNode = [] {
   t.message = NMessage;
   t.baseMessage = NBaseMessage;
   t.baseGetDDescription = NBaseGetDDescription;
+  t.getUp = NGetUp;
   return t;
 }();
 

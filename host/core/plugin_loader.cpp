@@ -19,13 +19,14 @@ namespace fs = std::filesystem;
 }  // namespace
 
 Plugin::Plugin(World& world, void* handle, VhMainFunction main, fs::path library,
-               std::string moduleId)
+               std::string moduleId, std::string version)
     : world_(world),
       handle_(handle),
       main_(main),
       library_(std::move(library)),
       libraryUtf8_(library_.string()),
       moduleId_(std::move(moduleId)),
+      version_(std::move(version)),
       index_(world.nextPluginIndex++) {}
 
 Plugin::~Plugin() {
@@ -137,6 +138,7 @@ std::unique_ptr<Plugin> OpenPlugin(World& world, const fs::path& path, std::stri
     return nullptr;
   }
   std::string moduleId;
+  std::string version;
   if (const auto* info =
           static_cast<const VhModuleInfo*>(platform::FindSymbol(handle, "g_maxon"))) {
     // A plug-in of another boundary would misread every table it is given.
@@ -154,11 +156,16 @@ std::unique_ptr<Plugin> OpenPlugin(World& world, const fs::path& path, std::stri
         info->moduleId != nullptr) {
       moduleId = info->moduleId;
     }
+    if (info->size >= offsetof(VhModuleInfo, version) + sizeof(info->version) &&
+        info->version != nullptr) {
+      version = info->version;
+    }
   }
   VhMainFunction main = nullptr;
   static_assert(sizeof(main) == sizeof(entry));
   std::memcpy(&main, &entry, sizeof(main));
-  return std::make_unique<Plugin>(world, handle, main, library, std::move(moduleId));
+  return std::make_unique<Plugin>(world, handle, main, library, std::move(moduleId),
+                                  std::move(version));
 }
 
 std::unique_ptr<Plugin> LoadPlugin(World& world, const fs::path& path, std::string& error) {

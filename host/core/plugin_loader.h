@@ -20,7 +20,7 @@ inline constexpr std::int32_t kMessageLoadResources = 1;
 class Plugin {
  public:
   Plugin(World& world, void* handle, VhMainFunction main, std::filesystem::path library,
-         std::string moduleId);
+         std::string moduleId, std::string version = {});
   ~Plugin();  // unload()
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
@@ -43,6 +43,7 @@ class Plugin {
   int index() const { return index_; }
   const std::filesystem::path& library() const { return library_; }
   const std::string& moduleId() const { return moduleId_; }  // empty without g_maxon
+  const std::string& version() const { return version_; }    // g_maxon's, or empty
   int startUps() const { return startUps_; }  // successful action 1 not yet shut down
 
  private:
@@ -52,6 +53,7 @@ class Plugin {
   std::filesystem::path library_;
   std::string libraryUtf8_;
   std::string moduleId_;
+  std::string version_;
   int index_;
   int startUps_ = 0;
 };

@@ -24,7 +24,7 @@ bool IsAncestorOrSelf(const VhNode* candidate, const VhNode* node) {
   return false;
 }
 
-VhNode* CreatePluginShader(World& world, const ShaderType& shaderType) {
+VhNode* CreatePluginShader(World& world, const ShaderType& shaderType, bool forClone) {
   auto* node = new PluginShaderNode(world, shaderType.id, world.nextSerial(), shaderType.callbacks,
                                     shaderType.plugin);
   world.addNode(node);
@@ -35,7 +35,7 @@ VhNode* CreatePluginShader(World& world, const ShaderType& shaderType) {
     delete node;
     return nullptr;
   }
-  if (cb.init != nullptr && cb.init(node->instance, node) == 0) {
+  if (cb.init != nullptr && cb.init(node->instance, node, forClone ? 1 : 0) == 0) {
     FreeNode(node);
     return nullptr;
   }
@@ -106,7 +106,7 @@ VhNode* CreateMaterial(World& world, VhNode* document, std::int32_t type) {
   return node;
 }
 
-VhNode* CreateShader(World& world, std::int32_t type) {
+VhNode* CreateShader(World& world, std::int32_t type, bool forClone) {
   try {
     if (type == kTypeNoiseShader) {
       return CreateNoiseShader(world);
@@ -118,7 +118,7 @@ VhNode* CreateShader(World& world, std::int32_t type) {
     if (it == world.shaderTypes.end()) {
       return nullptr;
     }
-    return CreatePluginShader(world, it->second);
+    return CreatePluginShader(world, it->second, forClone);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

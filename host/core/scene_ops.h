@@ -18,8 +18,9 @@ VhNode* CreateMaterial(World& world, VhNode* document, std::int32_t type = kType
 // A shader of a registered plug-in type or a host type (noise, layer), Init
 // run, in no list. Plug-in types: the host node is made, then the type's
 // alloc (NULL: the node is dropped) and init (false: free and destroy run,
-// the node is dropped). NULL for an unknown type.
-VhNode* CreateShader(World& world, std::int32_t type);
+// the node is dropped). NULL for an unknown type. forClone tells the init
+// that the node's parameters are copied in next.
+VhNode* CreateShader(World& world, std::int32_t type, bool forClone = false);
 
 // Unlinks, then destroys the node and everything in its list. A plug-in
 // node's free callback runs before its destroy callback. NULL is ignored.

@@ -54,6 +54,7 @@ struct WorldCounters {
   std::atomic<std::int64_t> materialUpdates{0};
   std::atomic<std::int64_t> baseMessageCalls{0};
   std::atomic<std::int64_t> baseDescriptionCalls{0};
+  std::atomic<std::int64_t> layerReads{0};  // getFirstLayer of the layer-shader library
 };
 
 class World {

@@ -13,11 +13,12 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "imageio/codecs.h"
+#include "imageio/exr_compression.h"
 #include "imageio/half_float.h"
+#include "platform/usable_cores.h"
 
 namespace vh::img::detail {
 
@@ -80,7 +81,13 @@ class ExrOutput : public Imf::OStream {
   std::uint64_t at_ = 0;
 };
 
-Imf::Compression CompressionOf(ExrCompression compression) {
+}  // namespace
+
+bool HasExr() {
+  return true;
+}
+
+Imf::Compression OpenExrCompression(ExrCompression compression) {
   switch (compression) {
     case ExrCompression::None:
       return Imf::NO_COMPRESSION;
@@ -94,12 +101,6 @@ Imf::Compression CompressionOf(ExrCompression compression) {
       break;
   }
   return Imf::PIZ_COMPRESSION;
-}
-
-}  // namespace
-
-bool HasExr() {
-  return true;
 }
 
 std::uint16_t HalfFromFloat(float value) {
@@ -126,14 +127,12 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
   ExrOutput stream(out);
   try {
     // OpenEXR compresses the blocks of lines on its global pool's threads.
-    const int threads = options.threads > 0
-                            ? options.threads
-                            : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int threads = options.threads > 0 ? options.threads : platform::UsableCores();
     if (Imf::globalThreadCount() != threads) {
       Imf::setGlobalThreadCount(threads);
     }
     Imf::Header header(image.width, image.height);
-    header.compression() = CompressionOf(options.exrCompression);
+    header.compression() = OpenExrCompression(options.exrCompression);
     Imf::FrameBuffer frame;
     const std::size_t xStride = sampleBytes * static_cast<std::size_t>(image.channels);
     const std::size_t yStride = xStride * static_cast<std::size_t>(image.width);

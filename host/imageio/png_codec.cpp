@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "imageio/codecs.h"
 #include "imageio/png_encoder.h"
+#include "platform/usable_cores.h"
 
 namespace vh::img::detail {
 
@@ -94,9 +94,7 @@ std::string WritePng(platform::OutputFile& out, const ImageBuffer& image,
   encoding.bitsPerChannel = bits;
   encoding.filter = DefaultPngFilter(bits);
   encoding.level = options.pngLevel;
-  encoding.threads = options.threads > 0
-                         ? options.threads
-                         : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  encoding.threads = options.threads > 0 ? options.threads : platform::UsableCores();
   return EncodePng(copy ? *copy : image, encoding,
                    [&out](const std::uint8_t* data, std::size_t size) {
                      return out.write(data, size) ? std::string() : out.failure();

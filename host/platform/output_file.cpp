@@ -12,6 +12,11 @@
 
 #include "platform/temporary_files.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace vh::platform {
 
 namespace {
@@ -131,6 +136,9 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, bool noClo
   }
   if (name == "-") {
     std::fflush(stdout);  // what the command printed before goes first
+#if defined(_WIN32)
+    ::_setmode(1, _O_BINARY);  // image bytes, not text with line ends to translate
+#endif
     return std::unique_ptr<OutputFile>(new OutputFile(name, Kind::StandardOutput, 1));
   }
   FileFacts facts;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -12,7 +11,7 @@
 
 namespace vh::platform {
 
-void GuardStandardStreams() {
+void PrepareStandardStreams() {
 #if !defined(_WIN32)
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
@@ -24,17 +23,22 @@ void GuardStandardStreams() {
       }
     }
   }
+  if (::isatty(1) == 0) {
+    static char buffer[1 << 20];  // the C library takes no size without a buffer
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  }
 #endif
 }
 
 std::string CloseStandardOutput() {
-  std::cout.flush();
+  // std::cout writes straight into stdout (synchronised with stdio), so
+  // flushing stdout covers it.
   const bool failedBefore = std::ferror(stdout) != 0;
   std::string reason;
   if (std::fflush(stdout) != 0) {
     reason = std::strerror(errno);
   } else if (failedBefore) {
-    reason = "a write failed";
+    reason = "an earlier write failed";
   }
   if (std::fclose(stdout) != 0 && reason.empty()) {
     reason = std::strerror(errno);

@@ -6,11 +6,14 @@
 
 namespace vh::platform {
 
-// Puts a descriptor that refuses every use on standard input, output or
-// error where the process was started with one of them closed, so that no
-// file opened later takes that number and receives what was meant for the
-// stream, and writes to a closed stream fail as they should.
-void GuardStandardStreams();
+// Called first thing: puts a descriptor that refuses every use on standard
+// input, output or error where the process was started with one of them
+// closed, so that no file opened later takes that number and receives what
+// was meant for the stream, and writes to a closed stream fail as they
+// should. Standard output, unless a terminal, gets a buffer that holds what
+// a command prints, so that a failure shows once, at the end, with its
+// reason.
+void PrepareStandardStreams();
 
 // Flushes and closes standard output: "" or why it failed.
 std::string CloseStandardOutput();

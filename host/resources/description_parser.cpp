@@ -1,8 +1,10 @@
 #include "resources/description_parser.h"
 
 #include <optional>
+#include <set>
 
 #include "resources/description_attributes.h"
+#include "resources/string_table.h"
 #include "resources/token_cursor.h"
 
 namespace vh::res {
@@ -11,8 +13,9 @@ namespace {
 class DescriptionParser {
  public:
   DescriptionParser(const SourceFile& file, const std::string& fileStem,
-                    const std::map<std::string, std::int32_t>& symbols)
-      : in_(file), fileStem_(fileStem), symbols_(symbols) {}
+                    const std::map<std::string, std::int32_t>& symbols,
+                    const std::map<std::string, Description>& includes)
+      : in_(file), fileStem_(fileStem), symbols_(symbols), includes_(includes) {}
 
   ParsedDescription run() {
     const Token& container = in_.expectIdentifier("CONTAINER");
@@ -47,6 +50,8 @@ class DescriptionParser {
         parseParam(*kind, word, group, depth);
       } else if (!group && word.text == "NAME") {
         parseName(word);
+      } else if (!group && word.text == "INCLUDE") {
+        parseInclude(word);
       } else if (const AttributeRule* rule = FindAttributeRule(word.text); rule && group) {
         parseAttribute(*group, *rule, word);
       } else {
@@ -64,10 +69,46 @@ class DescriptionParser {
     in_.expectPunct(';', "after NAME " + out_.nameSymbol);
   }
 
+  // The included description's parameters, in its order, at this point.
+  void parseInclude(const Token& word) {
+    const Token& name = in_.expectIdentifier("a description name after INCLUDE");
+    const auto it = includes_.find(name.text);
+    if (it == includes_.end()) {
+      in_.fail(name, "unknown description " + name.text + " to include");
+    }
+    if (!included_.insert(name.text).second) {
+      in_.fail(name, name.text + " is included twice");
+    }
+    in_.expectPunct(';', "after INCLUDE " + name.text);
+    for (const DescParam& param : it->second.params) {
+      const auto [used, fresh] = usedIds_.emplace(param.id, param.symbol);
+      if (!fresh) {
+        in_.fail(word, "id " + std::to_string(param.id) + " of " + param.symbol + " in " +
+                           name.text + " is already used by " + used->second);
+      }
+      if (param.kind == ParamKind::Group) {
+        includedGroups_.emplace(param.id, params().size());
+      }
+      params().push_back(param);
+      params().back().includedFrom = name.text;
+    }
+  }
+
   void parseParam(ParamKind kind, const Token& keyword, std::optional<std::size_t> group,
                   int depth) {
     const Token& symbol = in_.expectIdentifier("a symbol after " + keyword.text);
     const std::int32_t id = lookup(symbol);
+    // A group of an included description opens again to take more items.
+    if (const auto reopened = includedGroups_.find(id);
+        kind == ParamKind::Group && reopened != includedGroups_.end()) {
+      if (depth >= kMaxGroupDepth) {
+        in_.fail(keyword, "groups nested deeper than " + std::to_string(kMaxGroupDepth));
+      }
+      const std::string block = keyword.text + " " + symbol.text;
+      const Token& open = in_.expectPunct('{', "after " + block);
+      parseItems(open, block, reopened->second, depth + 1);
+      return;
+    }
     const auto [used, fresh] = usedIds_.emplace(id, symbol.text);
     if (!fresh) {
       in_.fail(symbol, "id " + std::to_string(id) + " of " + symbol.text + " is already used by " +
@@ -237,15 +278,63 @@ class DescriptionParser {
   TokenCursor in_;
   const std::string& fileStem_;
   const std::map<std::string, std::int32_t>& symbols_;
+  const std::map<std::string, Description>& includes_;
   ParsedDescription out_;
   std::map<std::int32_t, std::string> usedIds_;
+  std::map<std::int32_t, std::size_t> includedGroups_;  // id -> index in params
+  std::set<std::string> included_;
 };
 
 }  // namespace
 
 ParsedDescription ParseDescription(const SourceFile& file, const std::string& fileStem,
-                                   const std::map<std::string, std::int32_t>& symbols) {
-  return DescriptionParser(file, fileStem, symbols).run();
+                                   const std::map<std::string, std::int32_t>& symbols,
+                                   const std::map<std::string, Description>& includes) {
+  return DescriptionParser(file, fileStem, symbols, includes).run();
+}
+
+void LabelDescription(ParsedDescription& parsed, const std::map<std::string, std::int32_t>& symbols,
+                      const SourceFile& table) {
+  Description& description = parsed.description;
+  std::set<std::string> keys{parsed.nameSymbol};
+  std::map<std::string, std::string> includedKeys;  // symbol -> the description labelling it
+  for (const DescParam& param : description.params) {
+    if (!param.includedFrom.empty()) {
+      includedKeys.emplace(param.symbol, param.includedFrom);
+      continue;
+    }
+    keys.insert(param.symbol);
+    for (const CycleItem& item : param.cycle) {
+      keys.insert(item.symbol);
+    }
+  }
+  const auto check = [&](const std::string& key) -> std::string {
+    if (keys.count(key) != 0) {
+      return {};
+    }
+    if (const auto it = includedKeys.find(key); it != includedKeys.end()) {
+      return key + " is labelled by the included description " + it->second;
+    }
+    if (symbols.count(key) != 0) {
+      return key + " is not part of description " + description.name;
+    }
+    return "unknown symbol " + key;
+  };
+  const auto strings = ParseStringTable(table, description.name, check);
+  const auto label = [&](const std::string& symbol) {
+    const auto it = strings.find(symbol);
+    return it == strings.end() ? symbol : it->second;
+  };
+  description.label = label(parsed.nameSymbol);
+  for (DescParam& param : description.params) {
+    if (!param.includedFrom.empty()) {
+      continue;
+    }
+    param.label = label(param.symbol);
+    for (CycleItem& item : param.cycle) {
+      item.label = label(item.symbol);
+    }
+  }
 }
 
 }  // namespace vh::res

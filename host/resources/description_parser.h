@@ -19,7 +19,15 @@ struct ParsedDescription {
 
 // fileStem: the description's file name without extension, which must be
 // the lower-case CONTAINER name so that its string table can be found.
+// includes: the descriptions an INCLUDE may name, already labelled.
 ParsedDescription ParseDescription(const SourceFile& file, const std::string& fileStem,
-                                   const std::map<std::string, std::int32_t>& symbols);
+                                   const std::map<std::string, std::int32_t>& symbols,
+                                   const std::map<std::string, Description>& includes);
+
+// Labels the description from its string table, which is named after the
+// description. A symbol without a string shows as itself; the included
+// parameters keep the labels of the description they come from.
+void LabelDescription(ParsedDescription& parsed, const std::map<std::string, std::int32_t>& symbols,
+                      const SourceFile& table);
 
 }  // namespace vh::res

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <new>
-#include <set>
 #include <system_error>
 
+#include "resources/base_descriptions.h"
 #include "resources/description_parser.h"
 #include "resources/source_file.h"
 #include "resources/string_table.h"
@@ -89,40 +89,6 @@ void LoadGlobalStrings(ResourceFolder& folder, const fs::path& file) {
   }
 }
 
-// Labels of one description; a symbol without a string shows as itself.
-void LoadLabels(ParsedDescription& parsed, const std::map<std::string, std::int32_t>& symbols,
-                const fs::path& file, const std::string& tableName) {
-  Description& description = parsed.description;
-  std::set<std::string> keys{parsed.nameSymbol};
-  for (const DescParam& param : description.params) {
-    keys.insert(param.symbol);
-    for (const CycleItem& item : param.cycle) {
-      keys.insert(item.symbol);
-    }
-  }
-  const auto check = [&](const std::string& key) -> std::string {
-    if (keys.count(key) != 0) {
-      return {};
-    }
-    if (symbols.count(key) != 0) {
-      return key + " is not part of description " + description.name;
-    }
-    return "unknown symbol " + key;
-  };
-  const auto table = ParseStringTable(ReadSourceFile(file), tableName, check);
-  const auto label = [&](const std::string& symbol) {
-    const auto it = table.find(symbol);
-    return it == table.end() ? symbol : it->second;
-  };
-  description.label = label(parsed.nameSymbol);
-  for (DescParam& param : description.params) {
-    param.label = label(param.symbol);
-    for (CycleItem& item : param.cycle) {
-      item.label = label(item.symbol);
-    }
-  }
-}
-
 ResourceFolder Load(const fs::path& root, const std::string& requestedLanguage) {
   ResourceFolder folder;
   folder.root = root;
@@ -133,6 +99,8 @@ ResourceFolder Load(const fs::path& root, const std::string& requestedLanguage) 
   if (!IsLanguageName(language)) {
     FailPath(root, "invalid language name '" + language + "'");
   }
+  // The host's own symbols come first: a plug-in's header may not take them.
+  folder.symbols = HostBaseDescriptions(kFallbackLanguage).symbols;
   LoadSymbols(folder);
 
   const fs::path fallbackStrings = root / ("strings_" + kFallbackLanguage);
@@ -147,6 +115,7 @@ ResourceFolder Load(const fs::path& root, const std::string& requestedLanguage) 
   }
   LoadGlobalStrings(folder, StringFile(strings, fallbackStrings, "c4d_strings.str"));
 
+  const BaseDescriptions bases = HostBaseDescriptions(folder.language);
   for (const fs::path& file : FilesWithExtension(root / "description", ".res")) {
     const std::string stem = file.stem().string();
     fs::path header = file;
@@ -154,9 +123,11 @@ ResourceFolder Load(const fs::path& root, const std::string& requestedLanguage) 
     if (!Exists(header)) {
       FailPath(header, "missing file (the symbols of " + file.filename().string() + ")");
     }
-    ParsedDescription parsed = ParseDescription(ReadSourceFile(file), stem, folder.symbols);
+    ParsedDescription parsed =
+        ParseDescription(ReadSourceFile(file), stem, folder.symbols, bases.descriptions);
     const fs::path table = fs::path("description") / (stem + ".str");
-    LoadLabels(parsed, folder.symbols, StringFile(strings, fallbackStrings, table), stem);
+    LabelDescription(parsed, folder.symbols,
+                     ReadSourceFile(StringFile(strings, fallbackStrings, table)));
     const std::string name = parsed.description.name;
     folder.descriptions.emplace(name, std::move(parsed.description));
   }

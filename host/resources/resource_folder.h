@@ -38,6 +38,7 @@ struct DescParam {
   // DEFAULT and COLUMNS; flags such as HIDDEN map to "".
   std::map<std::string, std::string> attributes;
   std::vector<CycleItem> cycle;  // Int32 drop-down items, in order
+  std::string includedFrom;      // the included description it comes from, empty for its own
 };
 
 struct Description {

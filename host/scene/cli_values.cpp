@@ -28,8 +28,15 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict inside
+// std::string for "'" + std::string(...) (GCC bug 105329).
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 // from_chars alone would take "nan(xyz)" and "infinity" and refuse a
@@ -242,11 +249,13 @@ std::optional<Setting> ParseSetting(std::string_view text, std::string& error) {
     return std::nullopt;
   }
   const std::string_view name = text.substr(0, equals);
-  for (const char c : name) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      error = "a setting's name cannot hold spaces: " + Quoted(text);
-      return std::nullopt;
-    }
+  // Inner spaces belong to editor labels ("Noise Strength"); nothing else
+  // does.
+  const bool spaceAtEnd = name.front() == ' ' || name.back() == ' ';
+  if (spaceAtEnd || name.find_first_of("\t\n\r") != std::string_view::npos) {
+    error = "a setting's name cannot start or end with a space, or hold tabs or line breaks: " +
+            Quoted(text);
+    return std::nullopt;
   }
   return Setting{std::string(name), std::string(text.substr(equals + 1))};
 }

@@ -40,7 +40,8 @@ struct Setting {
   std::string name;
   std::string value;  // may be empty or hold further '='
 };
-// NAME=VALUE, split at the first '='; the name is not empty and has no space.
+// NAME=VALUE, split at the first '='; the name is not empty and has no space
+// at either end (editor labels have them inside).
 std::optional<Setting> ParseSetting(std::string_view text, std::string& error);
 
 struct KnotArgument {

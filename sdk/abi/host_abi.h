@@ -22,7 +22,7 @@
 extern "C" {
 #endif
 
-#define VH_ABI_VERSION 1
+#define VH_ABI_VERSION 2
 
 /* Hosts older than this cannot run the plug-in. */
 #define VH_HOST_VERSION_MIN 2025100
@@ -49,7 +49,7 @@ typedef struct VhGradient VhGradient;   /* gradient custom data */
 typedef struct VhGradientRenderData VhGradientRenderData;
 typedef struct VhResource VhResource;       /* a loaded resource folder */
 typedef struct VhDescription VhDescription; /* a description being built */
-typedef struct VhInstance VhInstance; /* a plug-in's per-node object; opaque to the host */
+typedef struct VhInstance VhInstance;       /* a plug-in's per-node object; opaque to the host */
 
 /* ------------------------------------------------------------ plain types */
 
@@ -171,14 +171,14 @@ typedef struct VhContainerOps {
   VhStatus (*setBool)(VhContainer* c, int32_t id, VhBool value);
   VhStatus (*setInt32)(VhContainer* c, int32_t id, int32_t value);
   VhStatus (*setString)(VhContainer* c, int32_t id, const VhString* value);
-  VhStatus (*setLink)(VhContainer* c, int32_t id, VhNode* node); /* NULL clears */
+  VhStatus (*setLink)(VhContainer* c, int32_t id, VhNode* node);         /* NULL clears */
   VhStatus (*setData)(VhContainer* c, int32_t id, const VhValue* value); /* copied */
 } VhContainerOps;
 
 typedef struct VhValueOps {
   uint32_t size;
   uint32_t version;
-  VhValue* (*create)(void); /* kind VH_DTYPE_NONE; NULL when there is no memory */
+  VhValue* (*create)(void);        /* kind VH_DTYPE_NONE; NULL when there is no memory */
   void (*destroy)(VhValue* value); /* NULL is ignored */
   void (*setInt32)(VhValue* value, int32_t v);
   void (*setFloat)(VhValue* value, double v);
@@ -211,6 +211,9 @@ typedef struct VhNodeOps {
   /* The shader base class's own handlers, for plug-ins that pass a call on. */
   VhBool (*baseMessage)(VhNode* node, int32_t type, void* data);
   VhBool (*baseGetDDescription)(VhNode* node, VhDescription* description, int32_t* flags);
+  /* The shader whose list holds this shader, or NULL at the top of a
+   * material's list and for any other node. */
+  VhNode* (*getUp)(const VhNode* node);
 } VhNodeOps;
 
 typedef struct VhDocumentOps {
@@ -227,7 +230,7 @@ typedef struct VhMaterialOps {
   uint32_t size;
   uint32_t version;
   VhChannel* (*getChannel)(VhNode* material, int32_t number); /* NULL if none */
-  VhNode* (*getChannelShader)(VhChannel* channel);             /* NULL if empty */
+  VhNode* (*getChannelShader)(VhChannel* channel);            /* NULL if empty */
   /* Inserts a shader into the material's shader list after pred (NULL: first). */
   void (*insertShader)(VhNode* material, VhNode* shader, VhNode* pred);
   void (*update)(VhNode* material, VhBool preview, VhBool rttm);
@@ -281,7 +284,8 @@ typedef struct VhGradientOps {
   VhGradient* (*alloc)(void); /* NULL on failure */
   void (*free)(VhGradient* gradient);
   VhBool (*setData)(VhGradient* gradient, int32_t id, const VhValue* value);
-  int32_t (*insertKnot)(VhGradient* gradient, const VhGradientKnot* knot); /* index, -1 on failure */
+  int32_t (*insertKnot)(VhGradient* gradient,
+                        const VhGradientKnot* knot); /* index, -1 on failure */
   /* Render data for sampling from many threads; *out is set on VH_OK. */
   VhStatus (*prepareRenderData)(const VhGradient* gradient, const VhInitRenderStruct* irs,
                                 VhGradientRenderData** out);
@@ -366,7 +370,9 @@ struct VhNodeCallbacks {
   uint32_t version;
   VhInstance* (*alloc)(void); /* NULL: the node cannot be created */
   void (*destroy)(VhInstance* instance);
-  VhBool (*init)(VhInstance* instance, VhNode* node);
+  /* isCloneInit != 0: the node is a copy, whose parameters are copied in
+   * right after. */
+  VhBool (*init)(VhInstance* instance, VhNode* node, VhBool isCloneInit);
   void (*free)(VhInstance* instance, VhNode* node);
   VhBool (*message)(VhInstance* instance, VhNode* node, int32_t type, void* data);
   VhBool (*getDDescription)(VhInstance* instance, VhNode* node, VhDescription* description,

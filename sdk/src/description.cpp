@@ -1,23 +1,57 @@
-#include "sdk_description.h"
-#include "sdk_tables.h"
+// Descriptors and the description being built.
+#include "access.h"
 
-using host_detail::Tables;
+using standin::Access;
+using standin::Tables;
 
-Bool Description::LoadDescription(Int32 nodeType) {
-  return Tables().description->load(ToHost(), nodeType) != 0;
-}
-
-Bool Description::GetSingleDescID(DescID& id) const {
-  const VhDescId* single =
-      Tables().description->getSingleDescId(reinterpret_cast<const VhDescription*>(this));
-  if (single == nullptr) {
-    return false;
+VhDescId Access::Host(const cinema::DescID& id) {
+  VhDescId raw{};
+  raw.depth = id.depth_;
+  for (cinema::Int32 i = 0; i < id.depth_; ++i) {
+    raw.levels[i] = VhDescLevel{id.levels_[i].id, id.levels_[i].dtype, id.levels_[i].creator};
   }
-  id = DescID(*single);
-  return true;
+  return raw;
 }
 
-BaseContainer* Description::GetParameterI(const DescID& id) {
-  return reinterpret_cast<BaseContainer*>(
-      Tables().description->getParameter(ToHost(), &id.ToHost()));
+cinema::DescID Access::Id(const VhDescId& raw) {
+  cinema::DescID id;
+  if (raw.depth < 0 || raw.depth > VH_DESCID_MAX_DEPTH) {
+    return id;
+  }
+  id.depth_ = raw.depth;
+  for (cinema::Int32 i = 0; i < raw.depth; ++i) {
+    id.levels_[i] = cinema::DescLevel(raw.levels[i].id, raw.levels[i].dtype, raw.levels[i].creator);
+  }
+  return id;
 }
+
+namespace cinema {
+
+Bool DescID::IsPartOf(const DescID& cmp, Int32* pos) const {
+  const VhDescId self = Access::Host(*this);
+  const VhDescId whole = Access::Host(cmp);
+  return Tables().description->isPartOf(&self, &whole, pos) != 0;
+}
+
+Bool Description::LoadDescription(Int32 id) {
+  return Tables().description->load(host_, id) != 0;
+}
+
+const DescID* Description::GetSingleDescID() const {
+  if (!singleRead_) {
+    singleRead_ = true;
+    const VhDescId* single = Tables().description->getSingleDescId(host_);
+    hasSingle_ = single != nullptr;
+    if (hasSingle_) {
+      single_ = Access::Id(*single);
+    }
+  }
+  return hasSingle_ ? &single_ : nullptr;
+}
+
+BaseContainer* Description::GetParameterI(const DescID& id, AtomArray*) {
+  const VhDescId raw = Access::Host(id);
+  return standin::From<BaseContainer>(Tables().description->getParameter(host_, &raw));
+}
+
+}  // namespace cinema

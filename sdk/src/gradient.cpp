@@ -1,46 +1,57 @@
-#include "sdk_gradient.h"
+#include "access.h"
 
-using host_detail::Tables;
+using standin::Access;
+using standin::As;
+using standin::From;
+using standin::Tables;
 
-void GradientRenderData::Release() {
+void maxon::GradientRenderData::Release() {
   if (data_ != nullptr) {
     Tables().gradient->releaseRenderData(data_);
     data_ = nullptr;
   }
 }
 
+namespace cinema {
+
 Gradient* Gradient::Alloc() {
-  return reinterpret_cast<Gradient*>(Tables().gradient->alloc());
+  return From<Gradient>(Tables().gradient->alloc());
 }
 
-void Gradient::Free(Gradient*& gradient) {
-  if (gradient != nullptr) {
-    Tables().gradient->free(gradient->ToHost());
-    gradient = nullptr;
+void Gradient::Free(Gradient*& grad) {
+  if (grad != nullptr) {
+    Tables().gradient->free(As<VhGradient>(grad));
+    grad = nullptr;
   }
 }
 
-Bool Gradient::SetData(Int32 id, const GeData& value) {
-  return value.ToHost() != nullptr && Tables().gradient->setData(ToHost(), id, value.ToHost()) != 0;
+Bool Gradient::SetData(Int32 id, const GeData& data) {
+  return Access::Value(data) != nullptr &&
+         Tables().gradient->setData(As<VhGradient>(this), id, Access::Value(data)) != 0;
 }
 
-Int32 Gradient::InsertKnot(const GradientKnot& knot) {
-  const VhGradientKnot raw{knot.col.ToHost(), knot.brightness,
-                           knot.pos,          knot.bias,
-                           knot.index,        static_cast<int32_t>(knot.interpolation)};
-  return Tables().gradient->insertKnot(ToHost(), &raw);
+Int32 Gradient::InsertKnot(const maxon::GradientKnot& knot) {
+  const VhGradientKnot raw{VhVector{knot.col.r, knot.col.g, knot.col.b},
+                           knot.brightness,
+                           knot.pos,
+                           knot.bias,
+                           knot.index,
+                           static_cast<int32_t>(knot.interpolation)};
+  return Tables().gradient->insertKnot(As<VhGradient>(this), &raw);
 }
 
-Result<GradientRenderData> Gradient::PrepareRenderData(const Gradient* gradient,
-                                                       const InitRenderStruct& irs) {
-  if (gradient == nullptr) {
-    return Result<GradientRenderData>::Error(VH_ERROR_ARGUMENT);
-  }
+maxon::Result<maxon::GradientRenderData> Gradient::PrepareRenderData(
+    const InitRenderStruct& irs) const {
   VhGradientRenderData* data = nullptr;
   const VhStatus status =
-      Tables().gradient->prepareRenderData(gradient->ToHost(), irs.ToHost(), &data);
-  if (status != VH_OK) {
-    return Result<GradientRenderData>::Error(status);
+      Tables().gradient->prepareRenderData(As<const VhGradient>(this), Access::Host(irs), &data);
+  if (status == VH_ERROR_MEMORY) {
+    return maxon::OutOfMemoryError(MAXON_SOURCE_LOCATION);
   }
-  return Result<GradientRenderData>::Ok(GradientRenderData(data));
+  if (status != VH_OK) {
+    return maxon::UnexpectedError(MAXON_SOURCE_LOCATION);
+  }
+  return Access::Wrap(data);
 }
+
+}  // namespace cinema

@@ -1,43 +1,42 @@
-#include "sdk_layers.h"
-#include "sdk_tables.h"
+// The layer shader, read through the host's layer-shader library.
+#include "access.h"
+#include "lib_layershader.h"
 
-using host_detail::As;
-using host_detail::Tables;
+using standin::Access;
+using standin::As;
+using standin::From;
+using standin::Tables;
+
+namespace cinema {
 
 namespace {
 
 const VhLayerShaderLibrary* Library() {
   return static_cast<const VhLayerShaderLibrary*>(
-      Tables().library->lookup(VH_LIBRARY_LAYERSHADER, sizeof(VhLayerShaderLibrary)));
-}
-
-LayerShaderLayer* Wrap(VhLayer* layer) {
-  return reinterpret_cast<LayerShaderLayer*>(layer);
+      Tables().library->lookup(LAYER_SHADER_LIB, sizeof(VhLayerShaderLibrary)));
 }
 
 }  // namespace
 
-Bool LayerShader::LibraryAvailable() {
-  return Library() != nullptr;
-}
-
 LayerShaderLayer* LayerShader::GetFirstLayer() {
   const VhLayerShaderLibrary* lib = Library();
-  return lib != nullptr ? Wrap(lib->getFirstLayer(ToHost())) : nullptr;
+  return lib != nullptr ? From<LayerShaderLayer>(lib->getFirstLayer(As<VhNode>(this))) : nullptr;
 }
 
-LayerShaderLayer* LayerShaderLayer::GetNext() const {
+LayerShaderLayer* LayerShaderLayer::GetNext() {
   const VhLayerShaderLibrary* lib = Library();
-  return lib != nullptr ? Wrap(lib->getNextLayer(As<VhLayer>(this))) : nullptr;
+  return lib != nullptr ? From<LayerShaderLayer>(lib->getNextLayer(As<VhLayer>(this))) : nullptr;
 }
 
-Int32 LayerShaderLayer::GetType() const {
+LayerType LayerShaderLayer::GetType() {
   const VhLayerShaderLibrary* lib = Library();
-  return lib != nullptr ? lib->getLayerType(As<const VhLayer>(this)) : 0;
+  return static_cast<LayerType>(lib != nullptr ? lib->getLayerType(As<const VhLayer>(this)) : 0);
 }
 
-Bool LayerShaderLayer::GetParameter(Int32 id, GeData& value) const {
+Bool LayerShaderLayer::GetParameter(Int32 id, GeData& d) const {
   const VhLayerShaderLibrary* lib = Library();
-  return lib != nullptr && value.ToHost() != nullptr &&
-         lib->getLayerParameter(As<const VhLayer>(this), id, value.ToHost()) != 0;
+  return lib != nullptr && Access::Value(d) != nullptr &&
+         lib->getLayerParameter(As<const VhLayer>(this), id, Access::Value(d)) != 0;
 }
+
+}  // namespace cinema

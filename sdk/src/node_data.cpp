@@ -1,11 +1,15 @@
-#include "sdk_plugin.h"
-#include "sdk_tables.h"
+// What NodeData and ShaderData answer when a plug-in does not override them.
+#include "access.h"
 
-using host_detail::Tables;
+using standin::Access;
+using standin::As;
+using standin::Tables;
+
+namespace cinema {
 
 NodeData::~NodeData() = default;
 
-Bool NodeData::Init(GeListNode*) {
+Bool NodeData::Init(GeListNode*, Bool) {
   return true;
 }
 
@@ -13,23 +17,23 @@ void NodeData::Free(GeListNode*) {}
 
 Bool NodeData::Message(GeListNode* node, Int32 type, void* data) {
   const auto handler = Tables().node->baseMessage;
-  return handler == nullptr || handler(NodeHandle(node), type, data) != 0;
+  return handler == nullptr || handler(As<VhNode>(node), type, Access::HostData(type, data)) != 0;
 }
 
-Bool NodeData::GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) {
+Bool NodeData::GetDDescription(const GeListNode* node, Description* description,
+                               DESCFLAGS_DESC& flags) const {
   const auto handler = Tables().node->baseGetDDescription;
   if (handler == nullptr) {
     return false;
   }
   int32_t raw = static_cast<int32_t>(flags);
-  const Bool result =
-      handler(NodeHandle(node), reinterpret_cast<VhDescription*>(description), &raw) != 0;
+  const Bool result = handler(As<VhNode>(node), Access::Host(description), &raw) != 0;
   flags = static_cast<DESCFLAGS_DESC>(raw);
   return result;
 }
 
-Bool NodeData::GetDEnabling(GeListNode*, const DescID&, const DataRef*, DESCFLAGS_ENABLE,
-                            const BaseContainer*) {
+Bool NodeData::GetDEnabling(const GeListNode*, const DescID&, const GeData&, DESCFLAGS_ENABLE,
+                            const BaseContainer*) const {
   return true;
 }
 
@@ -46,3 +50,5 @@ Vector ShaderData::Output(BaseShader*, ChannelData*) {
 SHADERINFO ShaderData::GetRenderInfo(BaseShader*) {
   return SHADERINFO::NONE;
 }
+
+}  // namespace cinema

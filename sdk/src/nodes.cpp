@@ -1,95 +1,119 @@
-#include "sdk_nodes.h"
-#include "sdk_render.h"
-#include "sdk_tables.h"
+// The scene's nodes, documents, materials, channels and shaders.
+#include "access.h"
 
-using host_detail::As;
-using host_detail::Tables;
+using standin::Access;
+using standin::As;
+using standin::From;
+using standin::Tables;
+
+namespace cinema {
 
 namespace {
-BaseDocument* Doc(VhNode* node) {
-  return reinterpret_cast<BaseDocument*>(node);
+VhNode* N(const C4DAtom* node) {
+  return As<VhNode>(node);
 }
 }  // namespace
 
-Int32 GeListNode::GetType() const {
-  return Tables().node->getType(ToHost());
+Int32 C4DAtom::GetType() const {
+  return Tables().node->getType(N(this));
 }
 
-BaseDocument* GeListNode::GetDocument() const {
-  return Doc(Tables().node->getDocument(ToHost()));
+Bool C4DAtom::Message(Int32 type, void* data) {
+  return Tables().node->message(N(this), type, data) != 0;
 }
 
-void GeListNode::Remove() {
-  Tables().node->remove(ToHost());
+C4DAtom* C4DAtom::GetClone(COPYFLAGS flags, AliasTrans*) const {
+  return From<C4DAtom>(Tables().node->clone(N(this), static_cast<int32_t>(flags)));
 }
 
-Bool GeListNode::Message(Int32 type, void* data) {
-  return Tables().node->message(ToHost(), type, data) != 0;
-}
-
-BaseContainer* BaseList2D::GetDataInstance() {
-  return reinterpret_cast<BaseContainer*>(Tables().node->getDataInstance(ToHost()));
-}
-
-const BaseContainer* BaseList2D::GetDataInstance() const {
-  return reinterpret_cast<const BaseContainer*>(Tables().node->getDataInstance(ToHost()));
-}
-
-Bool BaseList2D::SetParameter(const DescID& id, const GeData& value, DESCFLAGS_SET flags) {
-  if (value.ToHost() == nullptr) {
+Bool C4DAtom::SetParameter(const DescID& id, const GeData& t_data, DESCFLAGS_SET flags) {
+  if (Access::Value(t_data) == nullptr) {
     return false;
   }
-  return Tables().node->setParameter(ToHost(), &id.ToHost(), value.ToHost(),
+  const VhDescId raw = Access::Host(id);
+  return Tables().node->setParameter(N(this), &raw, Access::Value(t_data),
                                      static_cast<int32_t>(flags)) != 0;
 }
 
-BaseList2D* BaseList2D::GetClone(COPYFLAGS flags, AliasTrans*) const {
-  return reinterpret_cast<BaseList2D*>(Tables().node->clone(ToHost(), static_cast<int32_t>(flags)));
+BaseDocument* GeListNode::GetDocument() {
+  return From<BaseDocument>(Tables().node->getDocument(N(this)));
 }
 
-BaseShader* BaseShader::Alloc(Int32 type) {
-  return reinterpret_cast<BaseShader*>(Tables().node->allocShader(type));
+const BaseDocument* GeListNode::GetDocument() const {
+  return From<BaseDocument>(Tables().node->getDocument(N(this)));
 }
 
-void BaseShader::Free(BaseShader*& shader) {
-  if (shader != nullptr) {
-    Tables().node->free(shader->ToHost());
-    shader = nullptr;
-  }
+BaseList2D* GeListNode::GetMain() const {
+  return From<BaseList2D>(Tables().node->getOwner(N(this)));
 }
 
-BaseMaterial* BaseShader::GetOwner() const {
-  return reinterpret_cast<BaseMaterial*>(Tables().node->getOwner(ToHost()));
+void GeListNode::Remove() {
+  Tables().node->remove(N(this));
 }
 
-INITRENDERRESULT BaseShader::InitRender(const InitRenderStruct& irs) {
-  return static_cast<INITRENDERRESULT>(Tables().shader->initRender(ToHost(), irs.ToHost()));
+BaseContainer* BaseList2D::GetDataInstance() {
+  return From<BaseContainer>(Tables().node->getDataInstance(N(this)));
 }
 
-void BaseShader::FreeRender() {
-  Tables().shader->freeRender(ToHost());
+const BaseContainer* BaseList2D::GetDataInstance() const {
+  return From<BaseContainer>(Tables().node->getDataInstance(N(this)));
 }
 
-BaseShader* BaseChannel::GetShader() const {
-  return reinterpret_cast<BaseShader*>(Tables().material->getChannelShader(As<VhChannel>(this)));
+void BaseList2D::InsertShader(BaseShader* shader, BaseShader* pred) {
+  Tables().material->insertShader(N(this), N(shader), N(pred));
 }
 
-BaseChannel* BaseMaterial::GetChannel(Int32 number) {
-  return reinterpret_cast<BaseChannel*>(Tables().material->getChannel(ToHost(), number));
+BaseList2D* BaseLink::GetLink(BaseDocument* doc, Int32 instanceof) const {
+  return From<BaseList2D>(
+      Tables().document->resolveLink(As<const VhLink>(this), N(doc), instanceof));
 }
 
-void BaseMaterial::InsertShader(BaseShader* shader, BaseShader* pred) {
-  Tables().material->insertShader(ToHost(), NodeHandle(shader), NodeHandle(pred));
-}
-
-void BaseMaterial::Update(Bool preview, Bool rttm) {
-  Tables().material->update(ToHost(), preview ? 1 : 0, rttm ? 1 : 0);
+const BaseList2D* BaseLink::GetLink(const BaseDocument* doc, Int32 instanceof) const {
+  return From<BaseList2D>(
+      Tables().document->resolveLink(As<const VhLink>(this), N(doc), instanceof));
 }
 
 RenderData* BaseDocument::GetActiveRenderData() {
-  return reinterpret_cast<RenderData*>(Tables().document->getActiveRenderSettings(ToHost()));
+  return From<RenderData>(Tables().document->getActiveRenderSettings(N(this)));
 }
 
-void EventAdd(EVENT flags) {
-  Tables().document->eventAdd(static_cast<int32_t>(flags));
+const RenderData* BaseDocument::GetActiveRenderData() const {
+  return From<RenderData>(Tables().document->getActiveRenderSettings(N(this)));
 }
+
+BaseShader* BaseShader::Alloc(Int32 type) {
+  return From<BaseShader>(Tables().node->allocShader(type));
+}
+
+void BaseShader::Free(BaseShader*& ps) {
+  if (ps != nullptr) {
+    Tables().node->free(N(ps));
+    ps = nullptr;
+  }
+}
+
+BaseShader* BaseShader::GetUp() {
+  return From<BaseShader>(Tables().node->getUp(N(this)));
+}
+
+INITRENDERRESULT BaseShader::InitRender(const InitRenderStruct& is) {
+  return static_cast<INITRENDERRESULT>(Tables().shader->initRender(N(this), Access::Host(is)));
+}
+
+void BaseShader::FreeRender() {
+  Tables().shader->freeRender(N(this));
+}
+
+BaseShader* BaseChannel::GetShader() const {
+  return From<BaseShader>(Tables().material->getChannelShader(As<VhChannel>(this)));
+}
+
+BaseChannel* BaseMaterial::GetChannel(Int32 id) {
+  return From<BaseChannel>(Tables().material->getChannel(N(this), id));
+}
+
+void BaseMaterial::Update(Bool preview, Bool rttm) {
+  Tables().material->update(N(this), preview ? 1 : 0, rttm ? 1 : 0);
+}
+
+}  // namespace cinema

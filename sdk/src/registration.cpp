@@ -1,18 +1,23 @@
 // The callbacks table the host calls for every node of a registered shader
-// type. Each trampoline turns the host's handles into the plug-in's types and
+// type. Each trampoline turns the host's handles into the SDK's classes and
 // keeps every C++ exception on this side of the boundary.
 #include <array>
 #include <cstddef>
+#include <string>
 #include <utility>
 
-#include "sdk_memory.h"
-#include "sdk_plugin.h"
-#include "sdk_startup.h"
-#include "sdk_tables.h"
+#include "access.h"
 
-using host_detail::Tables;
+using standin::Access;
+using standin::From;
+using standin::Tables;
 
 namespace {
+
+using namespace cinema;
+
+// The host interface version the shaders of this SDK are registered for.
+constexpr Int32 kApiVersion = VH_HOST_VERSION_MIN;
 
 // One allocator per registered type; the host's alloc callback takes no
 // argument, so each slot has its own trampoline.
@@ -26,10 +31,10 @@ ShaderData* Shader(VhInstance* instance) {
   return static_cast<ShaderData*>(Obj(instance));
 }
 GeListNode* Node(VhNode* node) {
-  return GeListNode::FromHost(node);
+  return From<GeListNode>(node);
 }
 BaseShader* ShaderNode(const VhNode* node) {
-  return reinterpret_cast<BaseShader*>(const_cast<VhNode*>(node));
+  return From<BaseShader>(node);
 }
 
 template <std::size_t Slot>
@@ -50,14 +55,14 @@ void DestroyTrampoline(VhInstance* instance) noexcept {
     NodeData* data = Obj(instance);
     void* storage = dynamic_cast<void*>(data);
     data->~NodeData();
-    DeleteMemRaw(storage);
+    standin::FreeMemory(storage);
   } catch (...) {
   }
 }
 
-VhBool InitTrampoline(VhInstance* instance, VhNode* node) noexcept {
+VhBool InitTrampoline(VhInstance* instance, VhNode* node, VhBool isCloneInit) noexcept {
   try {
-    return Obj(instance)->Init(Node(node)) ? 1 : 0;
+    return Obj(instance)->Init(Node(node), isCloneInit != 0) ? 1 : 0;
   } catch (...) {
     return 0;
   }
@@ -72,6 +77,10 @@ void FreeTrampoline(VhInstance* instance, VhNode* node) noexcept {
 
 VhBool MessageTrampoline(VhInstance* instance, VhNode* node, int32_t type, void* data) noexcept {
   try {
+    if (type == MSG_DESCRIPTION_COMMAND && data != nullptr) {
+      DescriptionCommand command = Access::Command(static_cast<const VhDescriptionCommand*>(data));
+      return Obj(instance)->Message(Node(node), type, &command) ? 1 : 0;
+    }
     return Obj(instance)->Message(Node(node), type, data) ? 1 : 0;
   } catch (...) {
     return 0;
@@ -83,8 +92,8 @@ VhBool GetDDescriptionTrampoline(VhInstance* instance, VhNode* node, VhDescripti
   try {
     DESCFLAGS_DESC f =
         flags != nullptr ? static_cast<DESCFLAGS_DESC>(*flags) : DESCFLAGS_DESC::NONE;
-    const Bool result =
-        Obj(instance)->GetDDescription(Node(node), reinterpret_cast<Description*>(description), f);
+    Description wrapped = Access::Wrap(description);
+    const Bool result = Obj(instance)->GetDDescription(Node(node), &wrapped, f);
     if (flags != nullptr) {
       *flags = static_cast<int32_t>(f);
     }
@@ -98,10 +107,11 @@ VhBool GetDEnablingTrampoline(VhInstance* instance, VhNode* node, const VhDescId
                               const VhValue* value, int32_t flags,
                               const VhContainer* itemDesc) noexcept {
   try {
-    const DescID descId = id != nullptr ? DescID(*id) : DescID();
-    return Obj(instance)->GetDEnabling(Node(node), descId, reinterpret_cast<const DataRef*>(value),
+    const DescID descId = id != nullptr ? Access::Id(*id) : DescID();
+    const GeData data = Access::View(const_cast<VhValue*>(value));
+    return Obj(instance)->GetDEnabling(Node(node), descId, data,
                                        static_cast<DESCFLAGS_ENABLE>(flags),
-                                       reinterpret_cast<const BaseContainer*>(itemDesc))
+                                       From<const BaseContainer>(itemDesc))
                ? 1
                : 0;
   } catch (...) {
@@ -112,7 +122,7 @@ VhBool GetDEnablingTrampoline(VhInstance* instance, VhNode* node, const VhDescId
 int32_t InitRenderTrampoline(VhInstance* instance, VhNode* node,
                              const VhInitRenderStruct* irs) noexcept {
   try {
-    const InitRenderStruct record(irs);
+    const InitRenderStruct record = Access::Record(irs);
     return static_cast<int32_t>(Shader(instance)->InitRender(ShaderNode(node), record));
   } catch (...) {
     return 0;
@@ -132,7 +142,8 @@ void OutputTrampoline(VhInstance* instance, const VhNode* node, VhChannelData* c
     return;
   }
   try {
-    *colour = Shader(instance)->Output(ShaderNode(node), ChannelData::FromHost(cd)).ToHost();
+    const Vector c = Shader(instance)->Output(ShaderNode(node), reinterpret_cast<ChannelData*>(cd));
+    *colour = VhVector{c.x, c.y, c.z};
   } catch (...) {
     *colour = VhVector{0.0, 0.0, 0.0};
   }
@@ -167,14 +178,16 @@ constexpr std::array<VhNodeCallbacks, kSlots> kCallbacks =
 
 }  // namespace
 
-Bool RegisterShaderPlugin(Int32 id, const String& name, Int32 info, DataAllocator* allocator,
-                          const char* description, Int32 diskLevel, Int32 version) {
-  if (!host_detail::HaveTables() || allocator == nullptr || description == nullptr) {
+namespace cinema {
+
+Bool RegisterShaderPlugin(Int32 id, const maxon::String& str, Int32 info, DataAllocator* g,
+                          const maxon::String& description, Int32 disklevel) {
+  if (!standin::HaveTables() || g == nullptr) {
     return false;
   }
   std::size_t slot = kSlots;
   for (std::size_t i = 0; i < kSlots; ++i) {
-    if (g_allocators[i] == nullptr || g_allocators[i] == allocator) {
+    if (g_allocators[i] == nullptr || g_allocators[i] == g) {
       slot = i;
       break;
     }
@@ -184,21 +197,23 @@ Bool RegisterShaderPlugin(Int32 id, const String& name, Int32 info, DataAllocato
   }
 
   const VhRegistryOps& registry = *Tables().registry;
-  if (registry.registerDescription(id, description, GetPluginResource()) == 0) {
+  const std::string descriptionName = Access::Utf8(description);
+  if (registry.registerDescription(id, descriptionName.c_str(), Access::Handle(g_resource)) == 0) {
     return false;
   }
 
   const bool slotWasFree = g_allocators[slot] == nullptr;
-  g_allocators[slot] = allocator;
+  g_allocators[slot] = g;
+  const Access::HostText name(str);
   const VhShaderRegistration record{sizeof(VhShaderRegistration),
                                     static_cast<int32_t>(PLUGINTYPE::SHADER),
                                     id,
-                                    name.Get(),
+                                    name.get(),
                                     info,
                                     &kCallbacks[slot],
-                                    description,
-                                    diskLevel,
-                                    version};
+                                    descriptionName.c_str(),
+                                    disklevel,
+                                    kApiVersion};
   if (registry.registerShader(&record) == 0) {
     if (slotWasFree) {
       g_allocators[slot] = nullptr;
@@ -207,3 +222,5 @@ Bool RegisterShaderPlugin(Int32 id, const String& name, Int32 info, DataAllocato
   }
   return true;
 }
+
+}  // namespace cinema

@@ -1,10 +1,85 @@
 #include <cstring>
 #include <string_view>
+#include <utility>
 
-#include "sdk_string.h"
-#include "sdk_tables.h"
+#include "access.h"
 
-using host_detail::Tables;
+using standin::Access;
+using standin::Tables;
+
+// ---------------------------------------------------------------- maxon::String
+
+maxon::String::String(const String& other)
+    : text_(other.text_), literal_(other.literal_), length_(other.length_) {
+  if (text_ != nullptr) {
+    Tables().string->retain(text_);
+  }
+}
+
+maxon::String::String(String&& other) noexcept
+    : text_(std::exchange(other.text_, nullptr)),
+      literal_(std::exchange(other.literal_, "")),
+      length_(std::exchange(other.length_, 0)) {}
+
+maxon::String& maxon::String::operator=(const String& other) {
+  if (this != &other) {
+    String copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+maxon::String& maxon::String::operator=(String&& other) noexcept {
+  if (this != &other) {
+    if (text_ != nullptr) {
+      Tables().string->release(text_);
+    }
+    text_ = std::exchange(other.text_, nullptr);
+    literal_ = std::exchange(other.literal_, "");
+    length_ = std::exchange(other.length_, 0);
+  }
+  return *this;
+}
+
+maxon::String::~String() {
+  if (text_ != nullptr) {
+    Tables().string->release(text_);
+  }
+}
+
+Access::HostText::HostText(const maxon::String& text) {
+  if (text.text_ != nullptr) {
+    text_ = text.text_;
+    return;
+  }
+  text_ = Tables().string->create(text.literal_, text.length_);
+  made_ = true;
+}
+
+Access::HostText::~HostText() {
+  if (made_ && text_ != nullptr) {
+    Tables().string->release(text_);
+  }
+}
+
+cinema::String Access::Adopt(VhString* text) {
+  cinema::String adopted;
+  static_cast<maxon::String&>(adopted).text_ = text;
+  return adopted;
+}
+
+std::string Access::Utf8(const maxon::String& text) {
+  if (text.text_ == nullptr) {
+    return std::string(text.literal_, text.length_);
+  }
+  const std::size_t length = Tables().string->getUtf8(text.text_, nullptr, 0);
+  std::string utf8(length + 1, '\0');
+  Tables().string->getUtf8(text.text_, utf8.data(), utf8.size());
+  utf8.resize(length);
+  return utf8;
+}
+
+// ---------------------------------------------------------------- Filename
 
 namespace {
 
@@ -20,77 +95,26 @@ constexpr const char* kJoinSeparator = "/";
 
 }  // namespace
 
-String::String() : text_(Tables().string->create("", 0)) {}
+namespace cinema {
 
-String::String(const char* utf8)
-    : text_(Tables().string->create(utf8 != nullptr ? utf8 : "",
-                                    utf8 != nullptr ? std::strlen(utf8) : 0)) {}
+Filename::Filename(const Char* path) : path_(path != nullptr ? path : "") {}
 
-String::String(const String& other) : text_(other.text_) {
-  if (text_ != nullptr) {
-    Tables().string->retain(text_);
-  }
-}
+Filename::Filename(const maxon::String& path) : path_(Access::Utf8(path)) {}
 
-String::String(String&& other) noexcept : text_(other.text_) {
-  other.text_ = nullptr;
-}
-
-String& String::operator=(const String& other) {
-  if (this != &other) {
-    if (other.text_ != nullptr) {
-      Tables().string->retain(other.text_);
-    }
-    Tables().string->release(text_);
-    text_ = other.text_;
-  }
-  return *this;
-}
-
-String& String::operator=(String&& other) noexcept {
-  if (this != &other) {
-    Tables().string->release(text_);
-    text_ = other.text_;
-    other.text_ = nullptr;
-  }
-  return *this;
-}
-
-String::~String() {
-  if (text_ != nullptr) {
-    Tables().string->release(text_);
-  }
-}
-
-String String::Adopt(VhString* text) {
-  return String(text);
-}
-
-std::string String::ToUtf8() const {
-  if (text_ == nullptr) {
-    return {};
-  }
-  const std::size_t length = Tables().string->getUtf8(text_, nullptr, 0);
-  std::string utf8(length + 1, '\0');
-  Tables().string->getUtf8(text_, utf8.data(), utf8.size());
-  utf8.resize(length);
-  return utf8;
-}
-
-Filename Filename::operator+(const Filename& name) const {
-  if (path_.empty()) {
+const Filename operator+(const Filename& folder, const Filename& name) {
+  if (folder.path_.empty()) {
     return name;
   }
   if (name.path_.empty()) {
-    return *this;
+    return folder;
   }
-  if (std::string_view(kPathSeparators).find(path_.back()) != std::string_view::npos) {
-    return Filename(path_ + name.path_);
+  if (std::string_view(kPathSeparators).find(folder.path_.back()) != std::string_view::npos) {
+    return Access::File(folder.path_ + name.path_);
   }
-  return Filename(path_ + kJoinSeparator + name.path_);
+  return Access::File(folder.path_ + kJoinSeparator + name.path_);
 }
 
-Filename Filename::GetDirectory() const {
+const Filename Filename::GetDirectory() const {
   const std::size_t slash = path_.find_last_of(kPathSeparators);
   if (slash == std::string::npos) {
     return Filename(".");
@@ -98,5 +122,16 @@ Filename Filename::GetDirectory() const {
   if (slash == 0) {
     return Filename("/");
   }
-  return Filename(path_.substr(0, slash));
+  return Access::File(path_.substr(0, slash));
 }
+
+String Filename::GetString() const {
+  return Access::Adopt(Tables().string->create(path_.data(), path_.size()));
+}
+
+const Filename GeGetPluginPath() {
+  const std::string& path = standin::PluginPath();
+  return path.empty() ? Filename() : Filename(path.c_str()).GetDirectory();
+}
+
+}  // namespace cinema

@@ -27,7 +27,7 @@ void Destroy(VhInstance* instance) {
   delete reinterpret_cast<Instance*>(instance);
 }
 
-VhBool Init(VhInstance* instance, VhNode* node) {
+VhBool Init(VhInstance* instance, VhNode* node, VhBool) {
   Calls().calls.push_back("init");
   reinterpret_cast<Instance*>(instance)->node = node;
   T().container->setFloat(T().node->getDataInstance(node), 1, 0.5);

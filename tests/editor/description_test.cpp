@@ -120,4 +120,41 @@ TEST(Description, AFailedLoadChangesNothingAndAnswersFalse) {
   EXPECT_EQ(scene.host.counters().baseDescriptionCalls, before.baseDescriptionCalls);
 }
 
+// The editor shows the host's own groups from the description's includes:
+// the material preview, then the shader base, whose group holds every group
+// of the node's own.
+TEST(Description, TheBaseGroupsOfTheIncludesHoldTheNodesGroups) {
+  constexpr std::int32_t kPreviewGroup = 600;  // Mpreview's ID_MATERIAL_PREVIEW
+  constexpr std::int32_t kShaderGroup = 700;   // Xbase's ID_SHADERPROPERTIES
+  const std::pair<const char*, std::pair<const char*, const char*>> languages[] = {
+      {"en-US", {"Preview", "Shader"}}, {"de-DE", {"Vorschau", "Shader"}}};
+  for (const auto& [language, labels] : languages) {
+    EditorHost scene(language);
+    VhNode* node = scene.vaporaIn(kColour);
+    const vh::EditorView view = scene.host.describe(node);
+    ASSERT_GE(view.parameters.size(), 3u);
+    const vh::ParameterView& preview = view.parameters[0];
+    const vh::ParameterView& shader = view.parameters[1];
+    EXPECT_EQ(preview.id, kPreviewGroup);
+    EXPECT_EQ(preview.dtype, VH_DTYPE_GROUP);
+    EXPECT_EQ(preview.label, labels.first) << language;
+    EXPECT_EQ(shader.id, kShaderGroup);
+    EXPECT_EQ(shader.dtype, VH_DTYPE_GROUP);
+    EXPECT_EQ(shader.label, labels.second) << language;
+    EXPECT_EQ(preview.groupId, 0);
+    EXPECT_EQ(shader.groupId, 0);
+    int ownGroups = 0;
+    for (std::size_t i = 2; i < view.parameters.size(); ++i) {
+      const vh::ParameterView& p = view.parameters[i];
+      EXPECT_NE(p.groupId, 0) << p.symbol << ": everything else sits in a group";
+      EXPECT_NE(p.groupId, kPreviewGroup) << p.symbol;
+      if (p.dtype == VH_DTYPE_GROUP && p.groupId == kShaderGroup) {
+        ++ownGroups;
+      }
+      EXPECT_TRUE(p.enabled || p.dtype != VH_DTYPE_GROUP) << p.symbol;
+    }
+    EXPECT_EQ(ownGroups, 6) << "Bands, Placement, Noise, Output, Color, Commands";
+  }
+}
+
 }  // namespace

@@ -24,7 +24,7 @@ class BenchCommand : public vapora_test::HostCommandTest {
 TEST_F(BenchCommand, WritesSamplesPerSecondAndScalingForEachSizeAndThreadCount) {
   const fs::path json = dir_ / "renders.json";
   const CommandResult r =
-      run("--sizes 64 48x32 --threads 1 2 --repeat 2 --json '" + json.string() + "'");
+      run("--sizes 64,48x32 --threads 1 --threads 2 --repeat 2 --json '" + json.string() + "'");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("efficiency"), std::string::npos) << r.out;
 

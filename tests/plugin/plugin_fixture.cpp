@@ -67,7 +67,7 @@ void RunFree(VhNode* node) {
 
 bool RunInit(VhNode* node) {
   auto* shader = static_cast<vh::PluginShaderNode*>(node);
-  return shader->callbacks.init(shader->instance, node) != 0;
+  return shader->callbacks.init(shader->instance, node, 0) != 0;
 }
 
 void HostTest::SetUp() {

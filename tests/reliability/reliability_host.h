@@ -45,7 +45,7 @@ inline vh::Plugin* LoadVapora(vh::Host& host) {
 // The host runs Init and Free on a node it resets without destroying it.
 inline bool RunInit(VhNode* node) {
   auto* shader = static_cast<vh::PluginShaderNode*>(node);
-  return shader->callbacks.init(shader->instance, node) != 0;
+  return shader->callbacks.init(shader->instance, node, 0) != 0;
 }
 inline void RunFree(VhNode* node) {
   auto* shader = static_cast<vh::PluginShaderNode*>(node);

@@ -18,10 +18,11 @@ const char kHeader[] =
     "enum E {\n  A = 1, /* c */\n  B,\n  M = -0x10,\n  G = 9000,\n};\n"
     "#endif\n";
 const char kDescription[] =
-    "CONTAINER Xd\n{\n  NAME Xd;\n  GROUP G\n  {\n    DEFAULT 1; COLUMNS 2;\n"
+    "CONTAINER Xd\n{\n  NAME Xd;\n  INCLUDE Xb;\n  GROUP GB { GROUP G\n  {\n    DEFAULT 1; COLUMNS "
+    "2;\n"
     "    REAL A { MIN -1.5e1; MAX 10; STEP 0.01; UNIT DEGREE; ANIM OFF; HIDDEN; }\n"
-    "    LONG B { CYCLE { A; M; } }\n    GROUP M { BUTTON G2 { } }\n  }\n}\n";
-const char kStrings[] = "STRINGTABLE xd\n{\n  A \"\\\"\xC3\xA4\\\\\";\n  B \"b\";\n}\n";
+    "    LONG B { CYCLE { A; M; } }\n    GROUP M { BUTTON G2 { } }\n  }\n} }\n";
+const char kStrings[] = "STRINGTABLE Xd\n{\n  A \"\\\"\xC3\xA4\\\\\";\n  B \"b\";\n}\n";
 
 using Parse = std::function<void(const SourceFile&)>;
 
@@ -52,18 +53,24 @@ void Damage(const Parse& parse, const std::string& text) {
 }
 
 TEST(DamagedInput, EveryFormatFailsCleanly) {
-  std::map<std::string, std::int32_t> symbols{{"A", 1}, {"B", 2}, {"M", 3}, {"G", 4}, {"G2", 5}};
-  ExpectCleanOutcome([&](const SourceFile& f) { ParseDescription(f, "xd", symbols); }, kDescription,
-                     "intact");
+  std::map<std::string, std::int32_t> symbols{{"A", 1}, {"B", 2},  {"M", 3},
+                                              {"G", 4}, {"G2", 5}, {"GB", 6}};
+  // A base to include, with the group the description opens again.
+  Description base;
+  base.name = "Xb";
+  base.params.push_back(DescParam{ParamKind::Group, 6, "GB", "Base", 0, {}, {}, {}});
+  const std::map<std::string, Description> includes{{"Xb", base}};
+  const auto parse = [&](const SourceFile& f) { ParseDescription(f, "xd", symbols, includes); };
+  ExpectCleanOutcome(parse, kDescription, "intact");
   Damage(
       [](const SourceFile& f) {
         std::map<std::string, std::int32_t> s;
         ParseSymbolHeader(f, s);
       },
       kHeader);
-  Damage([&](const SourceFile& f) { ParseDescription(f, "xd", symbols); }, kDescription);
+  Damage(parse, kDescription);
   Damage(
-      [](const SourceFile& f) { ParseStringTable(f, "xd", [](auto&) { return std::string(); }); },
+      [](const SourceFile& f) { ParseStringTable(f, "Xd", [](auto&) { return std::string(); }); },
       kStrings);
 }
 

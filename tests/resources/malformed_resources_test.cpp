@@ -10,6 +10,8 @@ namespace {
 
 using ResourceFormat = ResourceFolderFixture;
 
+const char* const kResFile = "description/xt.res";
+
 TEST_F(ResourceFormat, WellFormedFolderLoadsEveryPart) {
   const auto folder = load();
   ASSERT_TRUE(folder) << error_;
@@ -43,6 +45,57 @@ TEST_F(ResourceFormat, WellFormedFolderLoadsEveryPart) {
   EXPECT_EQ(mode->cycle[1].label, "Y");
 }
 
+// A description takes the host's shader base and preview in, at the place of
+// each INCLUDE, and fills the base's group by naming it again.
+TEST_F(ResourceFormat, IncludesBringTheHostsBasesAndTheirLabels) {
+  write(kResFile,
+        "CONTAINER Xt\n"
+        "{\n"
+        "  NAME Xt;\n"
+        "  INCLUDE Mpreview;\n"
+        "  INCLUDE Xbase;\n"
+        "  GROUP ID_SHADERPROPERTIES\n"
+        "  {\n"
+        "    GROUP T_GROUP { REAL T_A { } LONG T_MODE { CYCLE { T_MODE_X; T_MODE_Y; } } }\n"
+        "  }\n"
+        "  BOOL T_B { }\n"
+        "}\n");
+  const auto folder = load("de-DE");
+  ASSERT_TRUE(folder) << error_;
+  const Description& d = *folder->findDescription("Xt");
+  ASSERT_EQ(d.params.size(), 6u);
+  const auto symbolAt = [&d](std::size_t i) { return d.params[i].symbol; };
+  EXPECT_EQ(symbolAt(0), "ID_MATERIAL_PREVIEW");
+  EXPECT_EQ(symbolAt(1), "ID_SHADERPROPERTIES");
+  EXPECT_EQ(symbolAt(2), "T_GROUP");
+  EXPECT_EQ(symbolAt(3), "T_A");
+  EXPECT_EQ(symbolAt(4), "T_MODE");
+  EXPECT_EQ(symbolAt(5), "T_B");
+  EXPECT_EQ(d.params[0].includedFrom, "Mpreview");
+  EXPECT_EQ(d.params[1].includedFrom, "Xbase");
+  EXPECT_EQ(d.params[2].includedFrom, "");
+  // The base's own labels, in the folder's language (de-DE falls back to the
+  // plug-in's en-US tables, the host speaks German itself).
+  EXPECT_EQ(d.params[0].label, "Preview");
+  EXPECT_EQ(d.params[1].label, "Shader");
+  EXPECT_EQ(d.params[1].attributes.at("DEFAULT"), "1");
+  EXPECT_EQ(d.find(100)->groupId, folder->symbols.at("ID_SHADERPROPERTIES"));
+  EXPECT_EQ(d.find(1)->groupId, 100);
+  EXPECT_EQ(d.find(2)->groupId, 0);
+  EXPECT_EQ(d.find(1)->label, "A");
+
+  write("strings_de-DE/c4d_strings.str", "STRINGTABLE { IDS_T \"Test DE\"; }");
+  const auto german = load("de-DE");
+  ASSERT_TRUE(german) << error_;
+  EXPECT_EQ(german->findDescription("Xt")->params[0].label, "Vorschau");
+
+  // The base labels its own: the description's table may not.
+  write("strings_en-US/description/xt.str", "STRINGTABLE Xt {\n ID_SHADERPROPERTIES \"x\";\n}");
+  EXPECT_FALSE(load());
+  EXPECT_EQ(error_, pathOf("strings_en-US/description/xt.str") +
+                        ":2: ID_SHADERPROPERTIES is labelled by the included description Xbase");
+}
+
 struct MalformedCase {
   const char* what;
   const char* file;
@@ -65,7 +118,7 @@ TEST_P(MalformedFile, FailsWithOneLineNamingFileAndLine) {
   EXPECT_EQ(error_, pathOf(c.reported ? c.reported : c.file) + c.error);
 }
 
-const char* const kRes = "description/xt.res";
+const char* const kRes = kResFile;
 const char* const kStr = "strings_en-US/description/xt.str";
 const char* const kGlobalStr = "strings_en-US/c4d_strings.str";
 const char* const kSymbols = "c4d_symbols.h";
@@ -73,6 +126,18 @@ const char* const kSymbols = "c4d_symbols.h";
 const MalformedCase kMalformed[] = {
     // Descriptions.
     {"UnknownSymbol", kRes, "CONTAINER Xt {\n REAL T_NOPE { }\n}", ":2: unknown symbol T_NOPE"},
+    {"IncludeOfUnknownDescription", kRes, "CONTAINER Xt {\n INCLUDE Obase;\n}",
+     ":2: unknown description Obase to include"},
+    {"IncludeTwice", kRes, "CONTAINER Xt {\n INCLUDE Xbase;\n INCLUDE Xbase;\n}",
+     ":3: Xbase is included twice"},
+    {"IncludeInsideAGroup", kRes, "CONTAINER Xt {\n GROUP T_GROUP {\n INCLUDE Xbase; }\n}",
+     ":3: unknown keyword INCLUDE"},
+    {"ParameterOnAnIncludedId", kRes,
+     "CONTAINER Xt {\n INCLUDE Xbase;\n BOOL ID_SHADERPROPERTIES { }\n}",
+     ":3: id 700 of ID_SHADERPROPERTIES is already used by ID_SHADERPROPERTIES"},
+    {"IncludeAfterItsIds", kRes,
+     "CONTAINER Xt {\n GROUP ID_SHADERPROPERTIES { }\n INCLUDE Xbase;\n}",
+     ":3: id 700 of ID_SHADERPROPERTIES in Xbase is already used by ID_SHADERPROPERTIES"},
     {"IdSharedByTwoSymbols", kRes, "CONTAINER Xt {\n REAL T_A { }\n BOOL T_MODE_Y { }\n}",
      ":3: id 1 of T_MODE_Y is already used by T_A"},
     {"UnclosedGroup", kRes, "CONTAINER Xt\n{\n  GROUP T_GROUP\n  {\n    REAL T_A { }\n",
@@ -106,23 +171,25 @@ const MalformedCase kMalformed[] = {
     {"BinaryGarbage", kRes, std::string("CONTAINER Xt {\n\0\x01\xff }", 20),
      ":2: unexpected byte 0x00"},
     // String tables.
-    {"UnterminatedString", kStr, "STRINGTABLE xt {\n T_A \"A;\n}", ":2: unterminated string"},
-    {"UnknownStringKey", kStr, "STRINGTABLE xt {\n T_NOPE \"x\";\n}", ":2: unknown symbol T_NOPE"},
-    {"KeyOfOtherTable", kStr, "STRINGTABLE xt {\n IDS_T \"x\";\n}",
+    {"UnterminatedString", kStr, "STRINGTABLE Xt {\n T_A \"A;\n}", ":2: unterminated string"},
+    {"UnknownStringKey", kStr, "STRINGTABLE Xt {\n T_NOPE \"x\";\n}", ":2: unknown symbol T_NOPE"},
+    {"KeyOfOtherTable", kStr, "STRINGTABLE Xt {\n IDS_T \"x\";\n}",
      ":2: IDS_T is not part of description Xt"},
-    {"KeyTwice", kStr, "STRINGTABLE xt {\n T_A \"a\";\n T_A \"b\";\n}", ":3: T_A has two strings"},
-    {"UnknownEscape", kStr, "STRINGTABLE xt {\n T_A \"a\\n\";\n}",
+    {"KeyTwice", kStr, "STRINGTABLE Xt {\n T_A \"a\";\n T_A \"b\";\n}", ":3: T_A has two strings"},
+    {"UnknownEscape", kStr, "STRINGTABLE Xt {\n T_A \"a\\n\";\n}",
      ":2: unknown escape in string (only \\\" and \\\\ are allowed)"},
-    {"InvalidUtf8", kStr, "STRINGTABLE xt {\n T_A \"\xC3\x28\";\n}",
+    {"InvalidUtf8", kStr, "STRINGTABLE Xt {\n T_A \"\xC3\x28\";\n}",
      ":2: string is not valid UTF-8"},
-    {"OtherTableName", kStr, "STRINGTABLE xq { }", ":1: string table is named xq, expected xt"},
-    {"UnclosedTable", kStr, "STRINGTABLE xt {\n T_A \"a\";\n",
+    {"OtherTableName", kStr, "STRINGTABLE xq { }", ":1: string table is named xq, expected Xt"},
+    {"UnclosedTable", kStr, "STRINGTABLE Xt {\n T_A \"a\";\n",
      ":1: '{' of STRINGTABLE is never closed"},
     {"GlobalUnknownSymbol", kGlobalStr, "STRINGTABLE {\n T_NOPE \"x\";\n}",
      ":2: unknown symbol T_NOPE"},
     {"GlobalIdTwice", kGlobalStr, "STRINGTABLE {\n T_A \"a\";\n T_MODE_Y \"b\";\n}",
      ":3: string id 1 of T_MODE_Y is already given by T_A"},
     // Symbol headers.
+    {"HostSymbolTaken", kSymbols, "enum { IDS_T = 20000,\n ID_SHADERPROPERTIES = 5 };",
+     ":2: symbol ID_SHADERPROPERTIES is defined twice"},
     {"SymbolInTwoHeaders", kSymbols, "enum { IDS_T = 20000, T_A = 5 };",
      ":4: symbol T_A is defined twice", "description/xt.h"},
     {"ValueOutOfRange", kSymbols, "enum {\n IDS_T = 2147483648 };",
@@ -169,7 +236,7 @@ TEST_F(ResourceFormat, MissingPiecesAreNamed) {
 
 TEST_F(ResourceFormat, MissingStringsFallBack) {
   // A label without a string shows its symbol.
-  write("strings_en-US/description/xt.str", "STRINGTABLE xt { T_B \"B\"; }");
+  write("strings_en-US/description/xt.str", "STRINGTABLE Xt { T_B \"B\"; }");
   // A language folder lacking a file takes the en-US one.
   write("strings_de-DE/c4d_strings.str", "STRINGTABLE { IDS_T \"Test DE\"; }");
   const auto folder = load("de-DE");

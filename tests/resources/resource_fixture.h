@@ -52,7 +52,7 @@ class ResourceFolderFixture : public ::testing::Test {
           "}\n");
     write("strings_en-US/c4d_strings.str", "STRINGTABLE { IDS_T \"Test\"; }\n");
     write("strings_en-US/description/xt.str",
-          "STRINGTABLE xt\n"
+          "STRINGTABLE Xt\n"
           "{\n"
           "  Xt \"T \\\"quoted\\\" \\\\\";\n"
           "  T_A \"A\";\n"

@@ -155,7 +155,9 @@ TEST(CliValuesTest, SettingsSplitAtTheFirstEquals) {
       {"=5", nullptr, ""},
       {"noequals", nullptr, ""},
       {"", nullptr, ""},
-      {"two words=1", nullptr, ""},
+      {"Noise Strength=1", "Noise Strength", "1"},
+      {" lead=1", nullptr, ""},
+      {"tab\tinside=1", nullptr, ""},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -1,0 +1,20 @@
+// A parameter's value as the host's attribute editor shows it: a drop-down's
+// item name, on or off, degrees for an angle, percent for a share, numbers
+// to four significant digits.
+#pragma once
+
+#include <string>
+
+#include "core/value.h"
+#include "resources/resource_folder.h"
+
+namespace vh::command {
+
+// A number of the parameter's kind (Int32 and Bool values whole).
+std::string ShownNumber(const res::DescParam& param, double value);
+
+// A stored value; param may be NULL for a parameter the description does
+// not know. "" for no value.
+std::string ShownValue(const res::DescParam* param, const VhValue* value);
+
+}  // namespace vh::command

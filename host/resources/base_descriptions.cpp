@@ -1,0 +1,113 @@
+#include "resources/base_descriptions.h"
+
+#include "resources/description_parser.h"
+#include "resources/string_table.h"
+#include "resources/symbol_header.h"
+
+namespace vh::res {
+namespace {
+
+// The files as the host ships them; the names are for error lines only.
+struct BaseFiles {
+  const char* name;  // the description
+  const char* stem;  // its file name without extension
+  const char* header;
+  const char* description;
+  const char* englishStrings;
+  const char* germanStrings;
+};
+
+const BaseFiles kBases[] = {
+    {"Mpreview", "mpreview",
+     R"(#ifndef MPREVIEW_H
+#define MPREVIEW_H
+enum {
+  ID_MATERIAL_PREVIEW = 600,
+  MATERIAL_PREVIEW = 601,
+};
+#endif
+)",
+     R"(CONTAINER Mpreview
+{
+  NAME Mpreview;
+  GROUP ID_MATERIAL_PREVIEW
+  {
+    DEFAULT 1;
+  }
+}
+)",
+     R"(STRINGTABLE Mpreview
+{
+  Mpreview "Preview";
+  ID_MATERIAL_PREVIEW "Preview";
+}
+)",
+     R"(STRINGTABLE Mpreview
+{
+  Mpreview "Vorschau";
+  ID_MATERIAL_PREVIEW "Vorschau";
+}
+)"},
+    {"Xbase", "xbase",
+     R"(#ifndef XBASE_H
+#define XBASE_H
+enum {
+  ID_SHADERPROPERTIES = 700,
+  SHADER_MIPOFFSET = 701,
+  SHADER_MIPSCALE = 702,
+  SHADER_PRIVATE_DISABLECOLORMANAGEMENT = 703,
+};
+#endif
+)",
+     R"(CONTAINER Xbase
+{
+  NAME Xbase;
+  GROUP ID_SHADERPROPERTIES
+  {
+    DEFAULT 1;
+  }
+}
+)",
+     R"(STRINGTABLE Xbase
+{
+  Xbase "Shader";
+  ID_SHADERPROPERTIES "Shader";
+}
+)",
+     R"(STRINGTABLE Xbase
+{
+  Xbase "Shader";
+  ID_SHADERPROPERTIES "Shader";
+}
+)"},
+};
+
+std::string HostFile(const std::string& relative) {
+  return "<host resources>/" + relative;
+}
+
+}  // namespace
+
+BaseDescriptions HostBaseDescriptions(const std::string& language) {
+  const bool german = language == "de-DE";
+  const std::string strings = german ? "strings_de-DE/" : "strings_en-US/";
+  BaseDescriptions bases;
+  for (const BaseFiles& base : kBases) {
+    const std::string stem = base.stem;
+    ParseSymbolHeader(SourceFile{HostFile("description/" + stem + ".h"), base.header},
+                      bases.symbols);
+  }
+  for (const BaseFiles& base : kBases) {
+    const std::string stem = base.stem;
+    ParsedDescription parsed =
+        ParseDescription(SourceFile{HostFile("description/" + stem + ".res"), base.description},
+                         stem, bases.symbols, {});
+    LabelDescription(parsed, bases.symbols,
+                     SourceFile{HostFile(strings + "description/" + stem + ".str"),
+                                german ? base.germanStrings : base.englishStrings});
+    bases.descriptions.emplace(base.name, std::move(parsed.description));
+  }
+  return bases;
+}
+
+}  // namespace vh::res

@@ -1,0 +1,29 @@
+# The documented-API check as tests: over the plug-in's sources, and over a
+# demonstration file that reaches for the stand-in's own helpers and must be
+# refused (with its control twin, which must pass). The compiler builds for
+# this machine, so a cross build leaves the check to the native one.
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
+set(_check ${CMAKE_CURRENT_LIST_DIR}/documented_api.cmake)
+set(_sdk ${CMAKE_CURRENT_LIST_DIR}/..)
+file(GLOB _plugin_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/source/*.cpp
+     ${PROJECT_SOURCE_DIR}/source/*.h)
+set(_includes "${PROJECT_SOURCE_DIR}/source;${PROJECT_SOURCE_DIR}/res")
+
+function(_vapora_api_check name sources)
+  string(REPLACE ";" "\\;" sources "${sources}")
+  string(REPLACE ";" "\\;" includes "${_includes}")
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DSDK=${_sdk}
+                   -DINCLUDES=${includes} -DSOURCES=${sources} -P ${_check})
+endfunction()
+
+_vapora_api_check(DocumentedApi.PluginSourcesUseOnlyTheDocumentedSdk "${_plugin_sources}")
+_vapora_api_check(DocumentedApi.TheControlCasePasses ${CMAKE_CURRENT_LIST_DIR}/documented_only.cpp)
+_vapora_api_check(DocumentedApi.AStandInNameIsRefused
+                  ${CMAKE_CURRENT_LIST_DIR}/reaches_for_standin.cpp)
+# Refused for the right reason: the compiler's marker message, on both lines
+# that reach.
+set_tests_properties(DocumentedApi.AStandInNameIsRefused PROPERTIES PASS_REGULAR_EXPRESSION
+  "reaches_for_standin.cpp:9:[0-9]+: error: [^\n]*deprecated: stand-in only.*reaches_for_standin.cpp:10:[0-9]+: error: [^\n]*deprecated: stand-in only")

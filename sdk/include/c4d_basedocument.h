@@ -1,0 +1,16 @@
+// Documents and their render settings.
+#pragma once
+
+#include "c4d_baselist.h"
+
+namespace cinema {
+
+class RenderData : public BaseList2D {};
+
+class BaseDocument : public BaseList2D {
+ public:
+  RenderData* GetActiveRenderData();
+  const RenderData* GetActiveRenderData() const;
+};
+
+}  // namespace cinema

@@ -1,0 +1,33 @@
+// File names, and the folder of the plug-in.
+#pragma once
+
+#include <string>
+
+#include "c4d_string.h"
+
+namespace cinema {
+
+// A path in the host's file system.
+class Filename {
+ public:
+  Filename() = default;
+  Filename(const Char* path);           // NOLINT: names are written as literals
+  Filename(const maxon::String& path);  // NOLINT
+
+  // The folder that holds this path's last component.
+  const Filename GetDirectory() const;
+  String GetString() const;
+  Bool IsPopulated() const { return !path_.empty(); }
+
+  // Joins a relative name onto a folder.
+  friend const Filename operator+(const Filename& folder, const Filename& name);
+
+ private:
+  friend struct ::standin::Access;
+  std::string path_;  // UTF-8, the system's separators
+};
+
+// The plug-in's main folder: the folder that holds the plug-in file.
+const Filename GeGetPluginPath();
+
+}  // namespace cinema

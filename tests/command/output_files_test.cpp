@@ -1,0 +1,416 @@
+// Every kind of place the command's output can go, through the built
+// command: a regular file is replaced in one step with its mode (and owner)
+// kept, a link's target replaced, a FIFO, socket or terminal written to and
+// left as it is, standard output written; and a failure, a full disk, a
+// swapped temporary or a signal at any moment of the write leaves the old
+// file exactly as it was and nothing beside it. Every file a test touches is
+// in its own folder.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command/spawned_command.h"
+#include "imageio/image_io.h"
+#include "support/host_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using vapora_test::CommandResult;
+using vapora_test::ReadFile;
+
+constexpr const char* kSmall = "--size 24x16 -q";
+
+class OutputFiles : public vapora_test::HostCommandTest {
+ protected:
+  // Appended, not "'" + path: GCC 12 -O3 warns falsely of that (GCC bug 105329).
+  std::string quoted(const std::string& name) const {
+    return std::string(1, '\'').append(path(name)).append(1, '\'');
+  }
+  std::string read(const std::string& name) const { return ReadFile(dir_ / name); }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << text;
+  }
+
+  // Every name in the folder but the captured streams.
+  std::set<std::string> names() const {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      found.insert(entry.path().filename().string());
+    }
+    for (const char* capture : {"stderr.txt", "stdout.txt"}) {
+      found.erase(capture);
+    }
+    return found;
+  }
+
+  // The bytes the command writes for this render into a regular file.
+  std::string rendered(const std::string& options) const {
+    const std::string reference = path("reference.png");
+    EXPECT_EQ(host("render " + options + " -o '" + reference + "'").exitCode, 0);
+    std::string bytes = ReadFile(reference);
+    fs::remove(reference);
+    return bytes;
+  }
+
+  // Runs with the output fault switch set.
+  CommandResult faulty(const std::string& fault, const std::string& arguments) const {
+    return vapora_test::RunShell(
+        "VAPORA_OUTPUT_FAULT=" + fault + " '" + VAPORA_TEST_HOST_EXE + "' " + arguments,
+        dir_ / "stderr.txt");
+  }
+
+  int open(const std::string& name, int flags) const {
+    return ::open(path(name).c_str(), flags | O_CLOEXEC, 0644);
+  }
+};
+
+TEST_F(OutputFiles, ARegularFileIsReplacedWholeAndANewOneMade) {
+  ASSERT_EQ(host("render " + std::string(kSmall) + " -o " + quoted("a.png")).exitCode, 0);
+  const std::string first = read("a.png");
+  const CommandResult r = host("render --size 24x16 -q --set VAPORA_SCALE=2 -o " + quoted("a.png"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(read("a.png"), first);
+  EXPECT_EQ(names(), std::set<std::string>{"a.png"});
+  std::string error;
+  EXPECT_TRUE(vh::img::ReadImage(dir_ / "a.png", error)) << error;
+}
+
+TEST_F(OutputFiles, ANewFileHasTheUmasksModeAndAReplacedOneKeepsItsModeAndOwner) {
+  const std::string exe = std::string("'") + VAPORA_TEST_HOST_EXE + "'";
+  ASSERT_EQ(vapora_test::RunShell("umask 027; " + exe + " scene -o " + quoted("new.json")).exitCode,
+            0);
+  EXPECT_EQ(fs::status(dir_ / "new.json").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  for (const mode_t mode : {0600, 0640, 0664, 0755}) {
+    SCOPED_TRACE(mode);
+    write("kept.png", "old");
+    ASSERT_EQ(::chmod(path("kept.png").c_str(), mode), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+      ASSERT_EQ(::chown(path("kept.png").c_str(), 1234, 5678), 0);
+    }
+    ASSERT_EQ(host("render " + std::string(kSmall) + " -o " + quoted("kept.png")).exitCode, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path("kept.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    if (root) {
+      EXPECT_EQ(st.st_uid, 1234u);
+      EXPECT_EQ(st.st_gid, 5678u);
+    }
+    EXPECT_NE(read("kept.png"), "old");
+  }
+}
+
+TEST_F(OutputFiles, AFileTheUserMayNotWriteOrReplaceIsRefusedBeforeAnyWork) {
+  write("readonly.png", "read-only");
+  ASSERT_EQ(::chmod(path("readonly.png").c_str(), 0444), 0);
+  write("taken.json", "taken");
+  fs::create_directory(dir_ / "folder.png");
+  const struct {
+    std::string arguments;
+    std::string error;
+  } cases[] = {
+      {"render -o " + quoted("readonly.png"), "the file is read-only"},
+      {"render -n -o " + quoted("readonly.png"), "exists"},
+      {"scene --no-clobber -o " + quoted("taken.json"), "the file exists and is kept"},
+      {"render -o " + quoted("folder.png"), "is a folder"},
+      // The output is refused before the scene and its settings are even read.
+      {"render -o " + quoted("nodir/a.png") + " --set NO_SUCH_PARAMETER=1",
+       "No such file or directory"},
+      {"render -o " + quoted("a.jpg") + " --set NO_SUCH_PARAMETER=1", "unknown image format"},
+      {"render -o " + quoted("a.json"), "a .json name is for a scene file"},
+      {"sweep --vary VAPORA_SCALE=1:2:2 -o " + quoted("a.json"), "a .json name is for a scene"},
+      {"scene -o " + quoted("picture.png"), "a .png name is for an image"},
+      {"press VAPORA_BUTTON_ABOUT -o " + quoted("picture.EXR"), "a .exr name is for an image"},
+      {"render --format exr -o " + quoted("a.png"), "the name says png, --format says exr"},
+      {"scene --format png -o -", "scene files are json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const CommandResult r = host(c.arguments);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.err, StartsWith("vapora-host: error: "));
+    EXPECT_THAT(r.err, HasSubstr(c.error));
+    EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
+  }
+  EXPECT_EQ(read("readonly.png"), "read-only");
+  EXPECT_EQ(read("taken.json"), "taken");
+  EXPECT_EQ(names(), (std::set<std::string>{"folder.png", "readonly.png", "taken.json"}));
+}
+
+TEST_F(OutputFiles, NoClobberWritesANewFile) {
+  ASSERT_EQ(host("render -n " + std::string(kSmall) + " -o " + quoted("new.png")).exitCode, 0);
+  EXPECT_EQ(read("new.png"), rendered(kSmall));
+  EXPECT_EQ(names(), std::set<std::string>{"new.png"});
+}
+
+TEST_F(OutputFiles, ALinkIsFollowedItsTargetReplacedAndTheLinkKept) {
+  fs::create_directory(dir_ / "sub");
+  write("sub/target.png", "old");
+  fs::create_symlink("sub/target.png", dir_ / "link.png");    // relative
+  fs::create_symlink(dir_ / "link.png", dir_ / "chain.png");  // to a link
+  fs::create_symlink("sub/absent.png", dir_ / "dangling.png");
+  const std::string expected = rendered(kSmall);
+  for (const char* link : {"link.png", "chain.png", "dangling.png"}) {
+    SCOPED_TRACE(link);
+    write("sub/target.png", "old");
+    const CommandResult r = host("render " + std::string(kSmall) + " -o " + quoted(link));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir_ / link));
+    EXPECT_EQ(read(link), expected);  // through the link: its target
+  }
+  EXPECT_EQ(read("sub/absent.png"), expected);
+  EXPECT_EQ(names(), (std::set<std::string>{"chain.png", "dangling.png", "link.png", "sub"}));
+}
+
+TEST_F(OutputFiles, ALongNameWorks) {
+  const std::string name = std::string(240, 'n') + ".png";
+  const CommandResult r = host("render " + std::string(kSmall) + " -o " + quoted(name));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(names(), std::set<std::string>{name});
+}
+
+TEST_F(OutputFiles, AFifoAndASocketAreWrittenToAndStayWhatTheyAre) {
+  const std::string expected = rendered(kSmall);
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  std::string fromFifo;
+  std::thread reader([&] { fromFifo = ReadFile(dir_ / "fifo"); });
+  CommandResult r = host("render --format png " + std::string(kSmall) + " -o " + quoted("fifo"));
+  reader.join();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(fromFifo, expected);
+  EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
+
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = path("socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  std::string fromSocket;
+  std::thread acceptor([&] {
+    const int peer = ::accept(listener, nullptr, nullptr);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(peer, buffer, sizeof buffer)) > 0;) {
+      fromSocket.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(peer);
+  });
+  r = host("render --format png " + std::string(kSmall) + " -o " + quoted("socket"));
+  acceptor.join();
+  ::close(listener);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(fromSocket, expected);
+  EXPECT_TRUE(fs::is_socket(dir_ / "socket"));
+  EXPECT_EQ(names(), (std::set<std::string>{"fifo", "socket"}));
+}
+
+// A terminal of the test's own making, reached through a link in its folder.
+TEST_F(OutputFiles, ATerminalIsWrittenToButStandardOutputRefusesImagesForOne) {
+  const std::string expected = rendered(kSmall);
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+  ::cfmakeraw(&raw);  // bytes as they are, no line-end translation
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+  fs::create_symlink(terminal, dir_ / "tty");
+
+  const CommandResult r =
+      host("render --format png " + std::string(kSmall) + " -o " + quoted("tty"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string received;
+  char buffer[4096];
+  pollfd ready{master, POLLIN, 0};
+  while (received.size() < expected.size() && ::poll(&ready, 1, 5000) == 1) {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) {
+      break;
+    }
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(received, expected);
+  EXPECT_TRUE(fs::is_character_file(terminal));
+
+  // Image bytes would only garble a terminal that is standard output.
+  const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC);
+  const auto run =
+      vapora_test::SpawnHost({"render", "-q", "--size", "8", "-o", "-"}, {}, slave, err);
+  const vapora_test::Ended ended = vapora_test::WaitUntilEnded(run);
+  ::close(err);
+  EXPECT_EQ(ended.exitCode, 2);
+  EXPECT_THAT(read("stderr.txt"), HasSubstr("standard output is a terminal"));
+  ::close(slave);
+  ::close(master);
+}
+
+TEST_F(OutputFiles, DashIsStandardOutputForImagesAndScenes) {
+  const struct {
+    std::string arguments;
+    std::string file;
+  } cases[] = {
+      {"render " + std::string(kSmall), "a.png"},
+      {"render --format exr " + std::string(kSmall), "a.exr"},
+      {"render --bits 16 " + std::string(kSmall), "a.png"},
+      {"sweep -q --cell 16 --vary VAPORA_SCALE=1:2:2", "a.png"},
+      {"scene --set VAPORA_SCALE=2", "a.json"},
+      {"press VAPORA_BUTTON_ALPHA_COPY", "a.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    if (c.file == "a.exr" && !vh::img::OpenExrAvailable()) {
+      continue;
+    }
+    const CommandResult file = host(c.arguments + " -o " + quoted(c.file));
+    ASSERT_EQ(file.exitCode, 0) << file.err;
+    const CommandResult piped = host(c.arguments + " -o -");
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, read(c.file));
+    fs::remove(dir_ / c.file);
+  }
+  // The report moves to standard error, out of the image's way.
+  const CommandResult r = host("render " + std::string(kSmall) + " -o -");
+  EXPECT_THAT(r.err, HasSubstr("-: 24x16"));
+  EXPECT_TRUE(names().empty());
+}
+
+// The fault switch stands in for a full disk: the first write past the
+// byte count fails with ENOSPC, wherever in the file that falls.
+TEST_F(OutputFiles, AFullDiskFailsTheCommandAndKeepsTheOldFile) {
+  write("keep.exr", "old image");
+  write("keep.png", "old image");
+  write("keep.json", "old figures");
+  std::vector<std::string> runs = {
+      "render --size 24x16 -q -o " + quoted("keep.png"),
+      "bench --sizes 8 --threads 1 --repeat 1 -q --json " + quoted("keep.json"),
+      "render --size 24x16 -q -o -",
+      "scene -o -",
+  };
+  if (vh::img::OpenExrAvailable()) {
+    runs.push_back("render --size 9 -q -o " + quoted("keep.exr"));  // the smallest images too
+    runs.push_back("render --size 1 -q -o " + quoted("keep.exr"));
+  }
+  for (const std::string fault : {"full:0", "full:100"}) {
+    for (const std::string& arguments : runs) {
+      SCOPED_TRACE(fault + " " + arguments);
+      const CommandResult r = faulty(fault, arguments + " >/dev/null");
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_THAT(r.err, StartsWith("vapora-host: error: cannot "));
+      EXPECT_THAT(r.err, HasSubstr("No space left on device"));
+      EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
+    }
+  }
+  EXPECT_EQ(read("keep.exr"), "old image");
+  EXPECT_EQ(read("keep.png"), "old image");
+  EXPECT_EQ(read("keep.json"), "old figures");
+  EXPECT_EQ(names(), (std::set<std::string>{"keep.exr", "keep.json", "keep.png"}));
+}
+
+// Another user swaps the temporary for a link to a file of theirs while the
+// command works: the command writes only through its own descriptor and
+// renames nothing it did not make.
+TEST_F(OutputFiles, ATemporarySwappedForALinkIsNeitherWrittenThroughNorRenamed) {
+  write("out.png", "old image");
+  write("victim.txt", "victim");
+  const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC);
+  const auto run = vapora_test::SpawnHost({"render", "-q", "--size", "32", "-o", path("out.png")},
+                                          {"VAPORA_OUTPUT_FAULT=stop:0"}, -1, err);
+  vapora_test::Ended ended;
+  ASSERT_TRUE(vapora_test::WaitUntilStopped(run, ended));
+  std::vector<fs::path> temporaries;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    if (entry.path().filename().string().rfind(".vapora-", 0) == 0) {
+      temporaries.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(temporaries.size(), 1u);
+  fs::remove(temporaries[0]);
+  fs::create_symlink(dir_ / "victim.txt", temporaries[0]);
+  ::kill(run.pid, SIGCONT);
+  ended = vapora_test::WaitUntilEnded(run);
+  ::close(err);
+  EXPECT_EQ(ended.exitCode, 2);
+  EXPECT_THAT(read("stderr.txt"), HasSubstr("its temporary file was replaced"));
+  EXPECT_EQ(read("victim.txt"), "victim");
+  EXPECT_EQ(read("out.png"), "old image");
+  EXPECT_EQ(names(), (std::set<std::string>{"out.png", "victim.txt"}));
+}
+
+// The command stops itself at a chosen moment of the write (a third of the
+// way into a file of several write blocks, or with every byte written and
+// only the rename left); then a signal arrives. Judged by what is left.
+TEST_F(OutputFiles, ASignalDuringTheWriteLeavesTheOldFileAndNothingElse) {
+  if (!vh::img::OpenExrAvailable()) {
+    GTEST_SKIP() << "this build has no OpenEXR";
+  }
+  write("out.exr", "old image");
+  for (const std::string moment : {"stop:600000", "stop:end"}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1}) {
+      SCOPED_TRACE(moment + " signal " + std::to_string(signal));
+      const auto run =
+          vapora_test::SpawnHost({"render", "-q", "--size", "512", "-o", path("out.exr")},
+                                 {"VAPORA_OUTPUT_FAULT=" + moment}, -1, -1);
+      vapora_test::Ended ended;
+      ASSERT_TRUE(vapora_test::WaitUntilStopped(run, ended)) << ended.exitCode;
+      std::uintmax_t written = 0;
+      for (const auto& entry : fs::directory_iterator(dir_)) {
+        if (entry.path().filename().string().rfind(".vapora-", 0) == 0) {
+          written = entry.file_size();
+        }
+      }
+      EXPECT_GE(written, 262144u);  // in the middle of the write indeed
+      ::kill(run.pid, signal);
+      ::kill(run.pid, SIGCONT);
+      ended = vapora_test::WaitUntilEnded(run);
+      EXPECT_EQ(ended.signal, signal);
+      EXPECT_EQ(read("out.exr"), "old image");
+      EXPECT_EQ(names(), std::set<std::string>{"out.exr"});
+    }
+  }
+}
+
+TEST_F(OutputFiles, StandardOutputClosedOrFullIsAnError) {
+  const std::string exe = std::string("'") + VAPORA_TEST_HOST_EXE + "'";
+  for (const std::string command :
+       {"info", "sample 0.5,0.5", "editor", "editor --json", "scene -o -", "render -q -o -"}) {
+    SCOPED_TRACE(command);
+    CommandResult r = host(command + " >&-");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.err, StartsWith("vapora-host: error: cannot "));
+    EXPECT_THAT(r.err, HasSubstr("Bad file descriptor"));
+    EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
+
+    // A file size limit of zero stands in for a full disk behind the stream.
+    r = vapora_test::RunShell("(trap '' XFSZ; ulimit -f 0; exec " + exe + " " + command + " >" +
+                              quoted("stdout.txt") + ") 2>&1");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.out, StartsWith("vapora-host: error: cannot "));
+    EXPECT_THAT(r.out, HasSubstr("File too large"));
+  }
+}
+
+}  // namespace
