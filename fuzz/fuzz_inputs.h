@@ -14,8 +14,9 @@ class Host;
 
 namespace vfuzz {
 
-// A scene file: it loads with one error line or not at all, and what loads
-// saves and loads back to the same scene and the same text. With a host that
+// A scene file: it loads with one error line or not at all, the same whether
+// read whole or as a file in chunks, and what loads saves and loads back to
+// the same scene and the same text. With a host that
 // has the plug-in loaded, the scene is then built as the command builds it,
 // its channels rendered, its Vapora nodes shown in the editor and their
 // buttons pressed; the scene the host then holds saves and loads back alike,
@@ -36,5 +37,9 @@ std::string CheckResourceInput(const std::uint8_t* data, std::size_t size,
 // mode, and everything the host handed out comes back. The host must have
 // the plug-in loaded.
 std::string CheckNodeInput(vh::Host& host, const std::uint8_t* data, std::size_t size);
+
+// A plug-in library file, checked against the headers of each system's
+// format and machine: every answer is "" or one line, whatever the bytes.
+std::string CheckLibraryInput(const std::uint8_t* data, std::size_t size);
 
 }  // namespace vfuzz

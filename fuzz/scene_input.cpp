@@ -1,4 +1,10 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -114,12 +120,57 @@ void FreeScenes(vh::Host& host) {
   }
 }
 
+// A file of this process's own, on a memory file system when there is one.
+const std::filesystem::path& ScratchFile() {
+  namespace fs = std::filesystem;
+  static const fs::path file = [] {
+    std::error_code ec;
+    const fs::path base =
+        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    return base / ("vapora-fuzz-scene-" + std::to_string(::getpid()) + ".json");
+  }();
+  return file;
+}
+
+// The command reads the file in chunks, the text above was read whole: both
+// must come to the same scene or the same error.
+std::string LoadAsFile(std::string_view text, const std::optional<vh::scene::Scene>& fromText,
+                       const std::string& textError) {
+  const std::filesystem::path& file = ScratchFile();
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out) {
+      return {};  // no room to write it: nothing to compare
+    }
+  }
+  std::string error;
+  const auto loaded = vh::scene::LoadScene(file, IdOf, error);
+  std::remove(file.c_str());
+  if (loaded.has_value() != fromText.has_value()) {
+    return "the file loads " + std::string(loaded ? "" : "not ") + "where the text does " +
+           (fromText ? "" : "not") + ": " + error + textError;
+  }
+  const std::string prefix = file.string() + ": ";
+  if (!loaded && (error.rfind(prefix, 0) != 0 ||
+                  error.substr(prefix.size()) != textError.substr(std::strlen("fuzz.json: ")))) {
+    return "the file is refused otherwise than the text: " + error + " / " + textError;
+  }
+  if (loaded && !(*loaded == *fromText)) {
+    return "the file loads as another scene than the text";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string CheckSceneInput(vh::Host* host, const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string error;
   const auto scene = vh::scene::ParseScene(text, IdOf, "fuzz.json", error);
+  if (std::string finding = LoadAsFile(text, scene, error); !finding.empty()) {
+    return finding;
+  }
   if (!scene) {
     if (!OneLine(error)) {
       return "a scene was refused without a one-line error: " + error;

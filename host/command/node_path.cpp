@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command/command_error.h"
+#include "core/layer_graph.h"
 #include "core/layer_shader.h"
 #include "core/scene_ops.h"
 #include "scene/cli_values.h"
@@ -54,9 +55,7 @@ VhNode* LayerChild(VhNode* layerShader, int index, const std::string& path) {
     throw CommandError("'" + path + "': the layer shader has " + std::to_string(layers.size()) +
                        " layers");
   }
-  auto serial = layers[static_cast<std::size_t>(index)]->params.getLinkSerial(kLayerLink);
-  VhNode* child =
-      serial ? ResolveSerial(layerShader->world, *serial, DocumentOf(layerShader), 0) : nullptr;
+  VhNode* child = LayerTarget(layerShader, *layers[static_cast<std::size_t>(index)]);
   if (child == nullptr) {
     throw CommandError("'" + path + "': layer " + std::to_string(index) + " holds no shader");
   }
@@ -64,24 +63,10 @@ VhNode* LayerChild(VhNode* layerShader, int index, const std::string& path) {
 }
 
 VhNode* FirstVaporaIn(VhNode* node) {
-  if (node == nullptr) {
-    return nullptr;
-  }
-  if (node->type == kVaporaType) {
+  if (node == nullptr || node->type == kVaporaType) {
     return node;
   }
-  if (node->kind == NodeKind::LayerShader) {
-    for (VhLayer* layer : Layers(node)) {
-      auto serial = layer->params.getLinkSerial(kLayerLink);
-      if (!serial) {
-        continue;
-      }
-      if (VhNode* found = FirstVaporaIn(ResolveSerial(node->world, *serial, DocumentOf(node), 0))) {
-        return found;
-      }
-    }
-  }
-  return nullptr;
+  return FindInLayers(node, [](const VhNode* n) { return n->type == kVaporaType; });
 }
 
 VhNode* MaterialByName(Session& session, const std::string& text) {
@@ -102,30 +87,18 @@ VhNode* MaterialByName(Session& session, const std::string& text) {
 
 // The layer path from a layer shader down to target, if target is inside.
 bool PathInside(VhNode* layerShader, const VhNode* target, std::string& path) {
-  std::vector<VhLayer*> layers = Layers(layerShader);
-  for (std::size_t i = 0; i < layers.size(); ++i) {
-    auto serial = layers[i]->params.getLinkSerial(kLayerLink);
-    VhNode* child =
-        serial ? ResolveSerial(layerShader->world, *serial, DocumentOf(layerShader), 0) : nullptr;
-    if (child == nullptr) {
-      continue;
-    }
-    if (child == target) {
-      // Two appends: GCC 12 at -O3 reports a false -Wrestrict for
-      // "/" + std::string (GCC bug 105329).
-      path += '/';
-      path += std::to_string(i);
-      return true;
-    }
-    if (child->kind == NodeKind::LayerShader) {
-      std::string deeper = path + "/" + std::to_string(i);
-      if (PathInside(child, target, deeper)) {
-        path = deeper;
-        return true;
-      }
-    }
+  std::vector<std::size_t> indices;
+  if (FindInLayers(
+          layerShader, [target](const VhNode* n) { return n == target; }, &indices) == nullptr) {
+    return false;
   }
-  return false;
+  for (const std::size_t i : indices) {
+    // Two appends: GCC 12 at -O3 reports a false -Wrestrict for
+    // "/" + std::string (GCC bug 105329).
+    path += '/';
+    path += std::to_string(i);
+  }
+  return true;
 }
 
 }  // namespace

@@ -53,27 +53,29 @@ class Builder {
     }
   }
 
-  VhNode* shader(const sc::ShaderNode& node) {
+  // at: where the node stands in the scene file, for the error lines.
+  VhNode* shader(const sc::ShaderNode& node, const std::string& at) {
     VhNode* made = host_.createShader(node.type);
     if (made == nullptr) {
-      throw CommandError("cannot create shader '" + node.reference + "' of type " +
+      throw CommandError(at + ".type: cannot create shader '" + node.reference + "' of type " +
                          std::to_string(node.type) +
-                         " (not a type the host or a loaded plug-in knows, or its creation "
-                         "failed)");
+                         " (the host makes 1063482 Vapora, 1011116 noise and 1011123 layer "
+                         "shaders; or its creation failed)");
     }
     remember(made, node.reference);
     live_.names[made] = node.name;
     apply(made->data, node.parameters);
     VhNode* pred = nullptr;
-    for (const sc::ShaderNode& child : node.children) {
-      VhNode* c = shader(child);
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+      VhNode* c = shader(node.children[i], at + ".children[" + std::to_string(i) + "]");
       InsertIntoList(made, c, pred);
       pred = c;
     }
     for (const sc::Layer& layer : node.layers) {
       VhLayer* l = AddLayer(made, layer.kind);
       if (l == nullptr) {
-        throw CommandError("shader '" + node.reference + "' has layers but is no layer shader");
+        throw CommandError(at + ".layers: shader '" + node.reference +
+                           "' has layers but is no layer shader");
       }
       apply(l->params, layer.parameters);
     }
@@ -254,17 +256,19 @@ LiveScene BuildScene(Host& host, const sc::Scene& scene) {
     live.names[rs] = scene.renderSettings[i].name;
     builder.apply(rs->data, scene.renderSettings[i].parameters);
   }
-  for (const sc::Material& material : scene.materials) {
+  for (std::size_t i = 0; i < scene.materials.size(); ++i) {
+    const sc::Material& material = scene.materials[i];
+    const std::string at = "materials[" + std::to_string(i) + "]";
     VhNode* m = host.createMaterial(live.document, material.type);
     if (m == nullptr) {
-      throw CommandError("cannot create material '" + material.name + "'");
+      throw CommandError(at + ": cannot create material '" + material.name + "'");
     }
     live.materials.push_back(m);
     live.names[m] = material.name;
     builder.apply(m->data, material.parameters);
     VhNode* pred = nullptr;
-    for (const sc::ShaderNode& node : material.shaders) {
-      VhNode* s = builder.shader(node);
+    for (std::size_t j = 0; j < material.shaders.size(); ++j) {
+      VhNode* s = builder.shader(material.shaders[j], at + ".shaders[" + std::to_string(j) + "]");
       host.insertShader(m, s, pred);
       pred = s;
     }

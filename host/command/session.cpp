@@ -1,6 +1,7 @@
 #include "command/session.h"
 
 #include <algorithm>
+#include <new>
 
 #include "command/closest_match.h"
 #include "command/command_error.h"
@@ -119,7 +120,16 @@ LiveScene& Session::open(const std::filesystem::path& sceneFile) {
     }
     scene = std::move(*loaded);
   }
-  scene_ = BuildScene(host_, scene);
+  // What the host cannot build is named as the reader names its errors.
+  const std::string source =
+      sceneFile.empty() ? std::string("the default scene") : sceneFile.string();
+  try {
+    scene_ = BuildScene(host_, scene);
+  } catch (const CommandError& error) {
+    throw CommandError(source + ": " + error.what());
+  } catch (const std::bad_alloc&) {
+    throw CommandError(source + ": out of memory");
+  }
   return scene_;
 }
 

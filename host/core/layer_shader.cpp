@@ -22,6 +22,7 @@ VhLayer* AddLayer(VhNode* layerShader, std::int32_t kind) {
   }
   auto layer = std::make_unique<VhLayer>();
   layer->layerShader = node;
+  layer->index = node->layers.size();
   layer->kind = kind;
   node->layers.push_back(std::move(layer));
   return node->layers.back().get();
@@ -64,12 +65,10 @@ VhLayer* NextLayer(const VhLayer* layer) {
   if (node == nullptr) {
     return nullptr;
   }
-  for (std::size_t i = 0; i + 1 < node->layers.size(); ++i) {
-    if (node->layers[i].get() == layer) {
-      return node->layers[i + 1].get();
-    }
-  }
-  return nullptr;
+  const std::size_t next = layer->index + 1;
+  return next < node->layers.size() && node->layers[layer->index].get() == layer
+             ? node->layers[next].get()
+             : nullptr;
 }
 
 }  // namespace vh

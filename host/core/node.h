@@ -13,6 +13,7 @@
 
 #include "core/container.h"
 #include "core/noise.h"
+#include "core/sample_plan.h"
 #include "host_abi.h"
 
 namespace vh {
@@ -78,6 +79,7 @@ struct VhNode {
 
 struct VhLayer {
   VhNode* layerShader = nullptr;
+  std::size_t index = 0;  // in its layer shader's list, so the next one is found at once
   std::int32_t kind = 0;
   VhContainer params;
 };
@@ -117,6 +119,7 @@ struct LayerShaderNode final : VhNode {
   std::vector<std::unique_ptr<VhLayer>> layers;
   std::vector<PreparedLayer> prepared;  // shader layers as initRender found them
   std::int32_t preparations = 0;        // initRender calls not yet undone
+  std::unique_ptr<SamplePlan> plan;     // when the layers share shaders, from initRender
 };
 
 }  // namespace vh

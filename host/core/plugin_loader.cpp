@@ -8,6 +8,7 @@
 #include "core/node.h"
 #include "core/scene_ops.h"
 #include "platform/dynamic_library.h"
+#include "platform/dynamic_library_check.h"
 #include "platform/plugin_layout.h"
 
 namespace vh {
@@ -118,6 +119,12 @@ std::unique_ptr<Plugin> OpenPlugin(World& world, const fs::path& path, std::stri
   if (library.empty()) {
     return nullptr;
   }
+  // The system's loader would fault the process on a truncated file rather
+  // than fail; the headers show it first.
+  if (const std::string problem = platform::CheckLibraryFile(library); !problem.empty()) {
+    error = "not a plug-in library: " + library.string() + ": " + problem;
+    return nullptr;
+  }
   std::string reason;
   void* handle = platform::OpenLibrary(library, reason);
   if (handle == nullptr) {
@@ -134,6 +141,17 @@ std::unique_ptr<Plugin> OpenPlugin(World& world, const fs::path& path, std::stri
   std::string version;
   if (const auto* info =
           static_cast<const VhModuleInfo*>(platform::FindSymbol(handle, "g_maxon"))) {
+    // A plug-in of another boundary would misread every table it is given.
+    const bool declares =
+        info->size >= offsetof(VhModuleInfo, abiVersion) + sizeof(info->abiVersion);
+    if (!declares || info->abiVersion != VH_ABI_VERSION) {
+      error = "not a plug-in for this host: " + library.string() +
+              (declares ? " is built for ABI version " + std::to_string(info->abiVersion)
+                        : " declares no ABI version") +
+              ", this host speaks version " + std::to_string(VH_ABI_VERSION);
+      platform::CloseLibrary(handle);
+      return nullptr;
+    }
     if (info->size >= offsetof(VhModuleInfo, moduleId) + sizeof(info->moduleId) &&
         info->moduleId != nullptr) {
       moduleId = info->moduleId;

@@ -149,7 +149,10 @@ bool InsertIntoList(VhNode* parent, VhNode* child, VhNode* pred) {
   auto& list = parent->children;
   auto at = list.begin();
   if (pred != nullptr) {
-    const auto found = std::find(list.begin(), list.end(), pred);
+    // Appending after the last is how lists are built: no search for it.
+    const auto found = !list.empty() && list.back() == pred
+                           ? list.end() - 1
+                           : std::find(list.begin(), list.end(), pred);
     at = found != list.end() ? found + 1 : list.end();
   }
   list.insert(at, child);

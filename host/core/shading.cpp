@@ -1,9 +1,12 @@
 #include "core/shading.h"
 
-#include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "core/layer_graph.h"
 #include "core/noise.h"
+#include "core/sample_plan.h"
 #include "core/scene_ops.h"
 #include "core/world.h"
 
@@ -33,67 +36,92 @@ void PrepareNoise(NoiseShaderNode& node) {
 // preparing nor sampling a long chain of them can exhaust the stack.
 constexpr int kMaxLayerNesting = 64;
 
-// The shader a shader layer links, or NULL.
-VhNode* LinkedShader(const LayerShaderNode& node, const VhLayer& layer) {
-  if (layer.kind != kLayerShader) {
-    return nullptr;
-  }
-  const auto serial = layer.params.getLinkSerial(kLayerLink);
-  VhNode* child = serial ? ResolveSerial(node.world, *serial, DocumentOf(&node), 0) : nullptr;
-  return child != nullptr && IsShaderKind(child->kind) ? child : nullptr;
-}
+// One outermost preparation of a layer shader on this thread, with what the
+// preparations inside it share.
+struct Preparation {
+  int nesting = 0;
+  std::optional<LayerCycles> cycles;  // made when a first preparation needs it
+};
+thread_local Preparation* t_preparation = nullptr;
 
-// Whether the shader layers of from lead, at any depth, to target.
-bool LeadsTo(const VhNode* from, const VhNode* target) {
-  std::vector<const VhNode*> pending{from};
-  std::vector<const VhNode*> seen;
-  while (!pending.empty()) {
-    const VhNode* n = pending.back();
-    pending.pop_back();
-    if (n == target) {
-      return true;
-    }
-    if (n->kind != NodeKind::LayerShader || std::find(seen.begin(), seen.end(), n) != seen.end()) {
+// A layer that leads back to its own shader, up its own chain or through
+// other layer shaders' links, would prepare and sample it forever.
+void PickLayers(LayerShaderNode& node, Preparation& preparation) {
+  node.prepared.clear();
+  if (!preparation.cycles) {
+    preparation.cycles.emplace();
+  }
+  for (const auto& layer : node.layers) {
+    VhNode* child = preparation.nesting < kMaxLayerNesting ? LinkedShader(&node, *layer) : nullptr;
+    if (child == nullptr || IsAncestorOrSelf(child, &node) ||
+        preparation.cycles->leadsBack(&node, child)) {
       continue;
     }
-    seen.push_back(n);
-    const auto& layers = static_cast<const LayerShaderNode&>(*n);
-    for (const auto& layer : layers.layers) {
-      if (const VhNode* child = LinkedShader(layers, *layer)) {
-        pending.push_back(child);
+    node.prepared.push_back({child, layer->params.getFloat(kLayerOpacity, 1.0)});
+  }
+}
+
+// The first preparation of a render picks the layers and prepares their
+// shaders; later ones (the same shader reached again, in the same render or
+// from another channel) only count, so every shader is prepared once per
+// layer that links it however many paths lead there, and the last release
+// undoes it. An outermost preparation also plans the sampling when the
+// layers share shaders.
+void PrepareLayers(LayerShaderNode& node, const VhInitRenderStruct* irs) {
+  Preparation own;
+  const bool outermost = t_preparation == nullptr;
+  if (outermost) {
+    t_preparation = &own;
+  }
+  struct Restore {
+    bool outermost;
+    ~Restore() {
+      if (outermost) {
+        t_preparation = nullptr;
       }
     }
+  } restore{outermost};
+  Preparation& preparation = *t_preparation;
+  if (node.preparations++ == 0) {
+    PickLayers(node, preparation);
+    ++preparation.nesting;
+    for (const auto& layer : node.prepared) {
+      InitRender(layer.shader, irs);
+    }
+    --preparation.nesting;
+  }
+  if (outermost && !node.plan) {
+    node.plan = PlanSampling(node, irs->threadCount, kMaxLayerNesting);
+  }
+}
+
+// Counts one release; true when a layer shader's last preparation is undone,
+// so that its layers' shaders are to be released too.
+bool ReleaseOne(VhNode* shader) {
+  if (shader == nullptr || !IsShaderKind(shader->kind)) {
+    return false;
+  }
+  ++shader->freeRenderCalls;
+  if (shader->kind == NodeKind::NoiseShader) {
+    shader->world.counters.noiseReleases.fetch_add(1, std::memory_order_relaxed);
+  }
+  if (shader->kind == NodeKind::PluginShader) {
+    auto* node = static_cast<PluginShaderNode*>(shader);
+    if (node->callbacks.freeRender != nullptr) {
+      node->callbacks.freeRender(node->instance, shader);
+    }
+  } else if (shader->kind == NodeKind::LayerShader) {
+    auto* node = static_cast<LayerShaderNode*>(shader);
+    return node->preparations > 0 && --node->preparations == 0;
   }
   return false;
 }
 
-// The first preparation of a render picks the layers; later ones (the same
-// shader in several places) keep them, so that every release undoes exactly
-// what the preparations did.
-void PrepareLayers(LayerShaderNode& node, const VhInitRenderStruct* irs) {
-  static thread_local int nesting = 0;
-  if (node.preparations == 0) {
-    node.prepared.clear();
-    for (const auto& layer : node.layers) {
-      VhNode* child = nesting < kMaxLayerNesting ? LinkedShader(node, *layer) : nullptr;
-      // A layer that leads back to this shader, up its own chain or through
-      // other layer shaders' links, would prepare and sample it forever.
-      if (child == nullptr || IsAncestorOrSelf(child, &node) || LeadsTo(child, &node)) {
-        continue;
-      }
-      node.prepared.push_back({child, layer->params.getFloat(kLayerOpacity, 1.0)});
-    }
-  }
-  ++node.preparations;
-  ++nesting;
-  for (const auto& layer : node.prepared) {
-    InitRender(layer.shader, irs);
-  }
-  --nesting;
-}
-
 // Kept out of Sample, whose other cases then need no stack frame of their own.
 [[gnu::noinline]] VhVector SampleLayers(const LayerShaderNode& node, const VhChannelData& cd) {
+  if (node.plan) {
+    return SampleByPlan(*node.plan, cd);
+  }
   VhVector result{0.0, 0.0, 0.0};
   for (const auto& layer : node.prepared) {
     VhChannelData local = cd;
@@ -146,29 +174,25 @@ std::int32_t InitRender(VhNode* shader, const VhInitRenderStruct* irs) {
 }
 
 void FreeRender(VhNode* shader) {
-  if (shader == nullptr || !IsShaderKind(shader->kind)) {
+  if (!ReleaseOne(shader)) {
     return;
   }
-  ++shader->freeRenderCalls;
-  if (shader->kind == NodeKind::NoiseShader) {
-    shader->world.counters.noiseReleases.fetch_add(1, std::memory_order_relaxed);
-  }
-  if (shader->kind == NodeKind::PluginShader) {
-    auto* node = static_cast<PluginShaderNode*>(shader);
-    if (node->callbacks.freeRender != nullptr) {
-      node->callbacks.freeRender(node->instance, shader);
+  // Depth first, as the preparations went, without recursion: a release can
+  // undo a chain of shaders as long as the scene.
+  std::vector<std::pair<LayerShaderNode*, std::size_t>> frames{
+      {static_cast<LayerShaderNode*>(shader), 0}};
+  while (!frames.empty()) {
+    auto& [node, next] = frames.back();
+    if (next < node->prepared.size()) {
+      VhNode* child = node->prepared[next++].shader;
+      if (ReleaseOne(child)) {
+        frames.emplace_back(static_cast<LayerShaderNode*>(child), 0);
+      }
+      continue;
     }
-  } else if (shader->kind == NodeKind::LayerShader) {
-    auto* node = static_cast<LayerShaderNode*>(shader);
-    if (node->preparations == 0) {
-      return;
-    }
-    for (const auto& layer : node->prepared) {
-      FreeRender(layer.shader);
-    }
-    if (--node->preparations == 0) {
-      node->prepared.clear();
-    }
+    node->prepared.clear();
+    node->plan.reset();
+    frames.pop_back();
   }
 }
 

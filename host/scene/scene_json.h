@@ -9,6 +9,7 @@
 // alone is an error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,7 +25,11 @@ namespace vh::scene {
 
 inline constexpr const char* kSceneFormat = "vapora-scene";
 inline constexpr int kSceneVersion = 1;
-// Bounds that keep hostile input from exhausting the stack or memory.
+// Bounds that keep hostile input from exhausting the stack or memory: the
+// text of a file, the memory its document takes once read (far above any
+// real scene), nesting.
+inline constexpr std::uint64_t kMaxSceneFileBytes = std::uint64_t{256} << 20;
+inline constexpr std::size_t kMaxSceneMemory = std::size_t{1} << 30;
 inline constexpr int kMaxJsonDepth = 100;
 inline constexpr int kMaxShaderDepth = 32;
 

@@ -1,8 +1,10 @@
 // JSON document -> Scene. Every check names the JSON path of what it rejects.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -285,6 +287,8 @@ class Reader {
     const std::string listAt = Member(at, key);
     ReadArray(*entries, listAt);
     std::map<std::int32_t, std::size_t> seen;
+    std::vector<Parameter> read;
+    read.reserve(entries->size());
     for (std::size_t i = 0; i < entries->size(); ++i) {
       const std::string entryAt = Element(listAt, i);
       Parameter parameter = readParameter((*entries)[i], entryAt, names, inGradient);
@@ -292,6 +296,13 @@ class Reader {
         Fail(entryAt, "duplicate parameter id " + std::to_string(parameter.id) + " (also at " +
                           Element(listAt, it->second) + ")");
       }
+      read.push_back(std::move(parameter));
+    }
+    // In ascending order every entry joins the list at its end, so a long
+    // list in any order costs no more than sorting it.
+    std::sort(read.begin(), read.end(),
+              [](const Parameter& a, const Parameter& b) { return a.id < b.id; });
+    for (Parameter& parameter : read) {
       list.set(std::move(parameter));
     }
     return list;
@@ -433,7 +444,9 @@ std::optional<Scene> SceneFromJson(const Json& document, const NameToId& resolve
     return Reader(resolve).read(document);
   } catch (const ReadError& e) {
     error = source + ": " + (e.at.empty() ? "" : e.at + ": ") + e.what;
-  } catch (const std::exception& e) {  // e.g. out of memory
+  } catch (const std::bad_alloc&) {
+    error = source + ": out of memory";
+  } catch (const std::exception& e) {
     error = source + ": " + OneLine(e.what());
   }
   return std::nullopt;

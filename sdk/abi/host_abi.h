@@ -49,7 +49,7 @@ typedef struct VhGradient VhGradient;   /* gradient custom data */
 typedef struct VhGradientRenderData VhGradientRenderData;
 typedef struct VhResource VhResource;       /* a loaded resource folder */
 typedef struct VhDescription VhDescription; /* a description being built */
-typedef struct VhInstance VhInstance; /* a plug-in's per-node object; opaque to the host */
+typedef struct VhInstance VhInstance;       /* a plug-in's per-node object; opaque to the host */
 
 /* ------------------------------------------------------------ plain types */
 
@@ -171,14 +171,14 @@ typedef struct VhContainerOps {
   VhStatus (*setBool)(VhContainer* c, int32_t id, VhBool value);
   VhStatus (*setInt32)(VhContainer* c, int32_t id, int32_t value);
   VhStatus (*setString)(VhContainer* c, int32_t id, const VhString* value);
-  VhStatus (*setLink)(VhContainer* c, int32_t id, VhNode* node); /* NULL clears */
+  VhStatus (*setLink)(VhContainer* c, int32_t id, VhNode* node);         /* NULL clears */
   VhStatus (*setData)(VhContainer* c, int32_t id, const VhValue* value); /* copied */
 } VhContainerOps;
 
 typedef struct VhValueOps {
   uint32_t size;
   uint32_t version;
-  VhValue* (*create)(void); /* kind VH_DTYPE_NONE; NULL when there is no memory */
+  VhValue* (*create)(void);        /* kind VH_DTYPE_NONE; NULL when there is no memory */
   void (*destroy)(VhValue* value); /* NULL is ignored */
   void (*setInt32)(VhValue* value, int32_t v);
   void (*setFloat)(VhValue* value, double v);
@@ -230,7 +230,7 @@ typedef struct VhMaterialOps {
   uint32_t size;
   uint32_t version;
   VhChannel* (*getChannel)(VhNode* material, int32_t number); /* NULL if none */
-  VhNode* (*getChannelShader)(VhChannel* channel);             /* NULL if empty */
+  VhNode* (*getChannelShader)(VhChannel* channel);            /* NULL if empty */
   /* Inserts a shader into the material's shader list after pred (NULL: first). */
   void (*insertShader)(VhNode* material, VhNode* shader, VhNode* pred);
   void (*update)(VhNode* material, VhBool preview, VhBool rttm);
@@ -284,7 +284,8 @@ typedef struct VhGradientOps {
   VhGradient* (*alloc)(void); /* NULL on failure */
   void (*free)(VhGradient* gradient);
   VhBool (*setData)(VhGradient* gradient, int32_t id, const VhValue* value);
-  int32_t (*insertKnot)(VhGradient* gradient, const VhGradientKnot* knot); /* index, -1 on failure */
+  int32_t (*insertKnot)(VhGradient* gradient,
+                        const VhGradientKnot* knot); /* index, -1 on failure */
   /* Render data for sampling from many threads; *out is set on VH_OK. */
   VhStatus (*prepareRenderData)(const VhGradient* gradient, const VhInitRenderStruct* irs,
                                 VhGradientRenderData** out);

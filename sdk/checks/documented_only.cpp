@@ -6,7 +6,7 @@ namespace cinema {
 
 Bool PluginStart() {
   maxon::BaseArray<Int32> memory;
-  iferr (memory.Append(16)) {
+  iferr(memory.Append(16)) {
     return false;
   }
   return true;

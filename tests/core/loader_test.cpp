@@ -55,6 +55,12 @@ TEST_F(Loader, PathsThatHoldNoPluginGiveOneClearLine) {
   std::ofstream(scratch / "other.so") << "x";
   EXPECT_NE(LoadError(scratch).find("more than one library"), std::string::npos);
   EXPECT_NE(LoadError(kFixtures / "no_entry").find("has no c4d_main"), std::string::npos);
+  // Refused before any action: it would misread every table.
+  EXPECT_NE(LoadError(kFixtures / "other_abi")
+                .find("is built for ABI version " + std::to_string(VH_ABI_VERSION + 1) +
+                      ", this host speaks version " + std::to_string(VH_ABI_VERSION)),
+            std::string::npos);
+  EXPECT_TRUE(FixtureNotes(host).empty());
 }
 
 TEST_F(Loader, ALoadedPluginSeesStartUpResourcesAndStartThenShutdownOnUnload) {

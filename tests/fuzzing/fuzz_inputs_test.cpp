@@ -84,4 +84,8 @@ TEST(FuzzInputs, VaporaNodes) {
       0);
 }
 
+TEST(FuzzInputs, LibraryFiles) {
+  EXPECT_GT(ReplayAll("library", vfuzz::CheckLibraryInput), 0);
+}
+
 }  // namespace

@@ -139,12 +139,18 @@ using namespace render_test;
 
 TEST(SamplingAllocation, AMultiThreadedRenderSamplesWithoutHeapAllocation) {
   VaporaHost scene;
-  // The alpha channel holds a layer shader with a gained copy of the node,
-  // so the alpha path and a nested sample are sampled too.
+  // The alpha channel holds a layer shader whose two layers both link an
+  // inner one with a gained copy of the node, so the alpha path, a nested
+  // sample and a shared one (sampled by the plan its preparation made) are
+  // sampled too.
   VhNode* layers = scene.host.createShader(vh::kTypeLayerShader);
+  VhNode* inner = scene.host.createShader(vh::kTypeLayerShader);
   VhNode* copy = scene.createNode();
   scene.set(copy, {Float(kAlphaGain, 2.0)});
-  scene.host.addShaderLayer(layers, copy);
+  scene.host.addShaderLayer(inner, copy);
+  scene.host.addShaderLayer(layers, inner, 0.5);
+  scene.host.addLayer(layers, vh::kLayerShader)
+      ->params.setLinkSerial(vh::kLayerLink, inner->serial);
   scene.host.setChannelShader(scene.material, vh::kAlphaChannel, layers);
 
   vh::render::RenderJob job;

@@ -1,9 +1,9 @@
 // What vapora-host render writes holds exactly the render's samples in the
 // file's type: every lossless OpenEXR compression the floats the samples
-// narrow to, --half the half floats of those, every PNG level the integers
-// the samples quantise to; with and without an alpha channel. And the
-// options' bad values are refused before anything is rendered.
-#include <Imath/half.h>
+// narrow to, --half the half floats of those (the conversion itself is
+// checked in tests/imageio), every PNG level the integers the samples
+// quantise to; with and without an alpha channel. And the options' bad
+// values are refused before anything is rendered.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 
 #include "command/commands.h"
 #include "command/render_job_setup.h"
+#include "imageio/half_float.h"
 #include "imageio/image_io.h"
 #include "imageio/png_quantise.h"
 #include "render/render_job.h"
@@ -85,7 +86,9 @@ TEST_F(WrittenPixels, OpenExrHoldsTheNarrowedSamplesUnderEveryLosslessCompressio
       ASSERT_EQ(floats.size(), reference.pixels.size());
       for (std::size_t i = 0; i < floats.size(); ++i) {
         const float narrowed = static_cast<float>(reference.pixels[i]);
-        const float expected = toHalf ? static_cast<float>(half(narrowed)) : narrowed;
+        const float expected =
+            toHalf ? vh::img::detail::HalfToFloat(vh::img::detail::HalfFromFloat(narrowed))
+                   : narrowed;
         ASSERT_EQ(Bits(floats[i]), Bits(expected)) << "sample " << i;
       }
     }
@@ -132,11 +135,11 @@ TEST_F(WrittenPixels, BadOutputOptionsAreOneLineBeforeAnyRender) {
   }
   // The contact sheet takes the same options.
   const CommandResult sheet = host(
-      "sweep --vary VAPORA_SCALE=1:2:2 --cell 16 --title '' --half "
+      "sweep --vary VAPORA_SCALE=1:2:2 --cell 16 --title '' --bits 16 --png-level 1 --half "
       "--exr-compression none -o '" +
-      path("sheet.exr") + "'");
+      path("sheet.png") + "'");
   EXPECT_EQ(sheet.exitCode, 0) << sheet.err;
-  EXPECT_TRUE(fs::exists(path("sheet.exr")) || !vh::img::OpenExrAvailable());
+  EXPECT_TRUE(fs::exists(path("sheet.png")));
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+// Scene text that would cost more than it holds: every refusal is one line,
+// and reading costs time linear in the text and memory within the stated
+// budget, from files and pipes alike.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "scene/json_document.h"
+#include "scene/scene_json.h"
+
+namespace hostile {
+namespace {
+
+using ::testing::StartsWith;
+namespace fs = std::filesystem;
+
+// Joined piece by piece: GCC 12 misreads long chains of + as out of bounds.
+std::string Cat(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (const std::string_view piece : pieces) {
+    out.append(piece);
+  }
+  return out;
+}
+
+std::string Repeat(const std::string& piece, std::size_t n, const std::string& separator = "") {
+  std::string out;
+  out.reserve((piece.size() + separator.size()) * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    out += i == 0 ? piece : separator + piece;
+  }
+  return out;
+}
+
+std::string Refusal(const std::string& text) {
+  std::string error;
+  EXPECT_FALSE(vh::scene::ParseScene(text, nullptr, "s.json", error)) << text.substr(0, 80);
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+  return error;
+}
+
+constexpr const char* kHead =
+    R"({"format": "vapora-scene", "version": 1, "renderSettings": [{"parameters": []}], )";
+
+TEST(SceneReading, ADuplicateKeyIsRefusedWithTheKeyAndItsPlace) {
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {Cat({kHead, R"("materials": [{"shaders": [{"ref": "v", "type": 1063482, "parameters": [
+              {"id": 1020, "type": "float", "value": 1.0, "value": 3.0}]}]}]})"}),
+       "s.json: materials[0].shaders[0].parameters[0]: duplicate key 'value'"},
+      {R"({"format": "vapora-scene", "version": 1, "version": 1})",
+       "s.json: duplicate key 'version'"},
+      {Cat({kHead, R"("materials": [{}], "materials": []})"}), "s.json: duplicate key 'materials'"},
+      // Past the first keys an object's keys are looked up in a set.
+      {Cat({"{", Repeat(R"("k": 0, )", 1),
+            [] {
+              std::string keys;
+              for (int i = 0; i < 40; ++i) {
+                keys += "\"k" + std::to_string(i) + "\": 0, ";
+              }
+              return keys;
+            }(),
+            R"("k7": 1})"}),
+       "s.json: duplicate key 'k7'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Refusal(c.text), c.error);
+  }
+}
+
+// The library's own depth callback made it rescan the parent at every
+// object's end: 400,000 objects took 50 s.
+TEST(SceneReading, ManyObjectsParseInLinearTime) {
+  const std::string text = Cat({kHead, R"("x": [)", Repeat(R"({"a": 1})", 400000, ","), "]}"});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Refusal(text), "s.json: unknown key 'x'");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(SceneReading, WhatTheParserWouldHoldIsBounded) {
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {Cat({std::string(2 << 20, ' '), "{}"}),
+       "s.json: not JSON: over 1 MiB without a string or number, at line 1"},
+      {Cat({"[", Repeat("{}", 1 << 20, ","), "]"}),
+       "s.json: not JSON: over 1 MiB without a string or number, at line 1"},
+      {Cat({"/*", Repeat("\n", 2 << 20), "*/"}),
+       "s.json: not JSON: over 1 MiB without a string or number, at line 1048576"},
+      {Cat({kHead, R"("x": ")", std::string(2 << 20, 'a'), "\"}"}),
+       "s.json: not JSON: a string longer than 1 MiB, at line 1"},
+      {Cat({kHead, R"("x": 1)", std::string(2 << 20, '0'), "}"}),
+       "s.json: not JSON: a number longer than 1 MiB, at line 1"},
+      // A root that is no scene is read to its end for its syntax, not kept.
+      {Cat({"[", Repeat("0", 1 << 22, ","), "]"}), "s.json: expected an object, got an array"},
+      {Cat({"[", Repeat("0", 1 << 20, ","), ",]"}), "s.json: not JSON: parse error at line 1"},
+      {Cat({std::string(150, '['), std::string(150, ']')}),
+       "s.json: nested deeper than 100 levels"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THAT(Refusal(c.text), StartsWith(c.error));
+  }
+}
+
+TEST(SceneReading, TheMemoryBudgetStopsTheDocument) {
+  vh::scene::JsonLimits limits;
+  limits.memoryBudget = 64 << 10;
+  std::string error;
+  EXPECT_FALSE(vh::scene::ParseJsonDocument("[" + Repeat("1", 8192, ",") + "]", limits, error));
+  EXPECT_EQ(error, "takes more than 64 KiB of memory");
+  EXPECT_FALSE(vh::scene::ParseJsonDocument(
+      "[" + Repeat(R"({"a long key for the budget": "and a longer text value"})", 1000, ",") + "]",
+      limits, error));
+  EXPECT_EQ(error, "takes more than 64 KiB of memory");
+  auto small = vh::scene::ParseJsonDocument("[" + Repeat("1", 1000, ",") + "]", limits, error);
+  ASSERT_TRUE(small) << error;
+  EXPECT_EQ(small->size(), 1000u);
+  vh::scene::ReleaseJsonDocument(*small);
+  EXPECT_TRUE(small->empty());
+}
+
+// A pipe tells no size: the cap is counted as it is read.
+TEST(SceneReading, APipeIsCountedAsItIsRead) {
+  vh::scene::JsonLimits limits;
+  limits.memoryBudget = 1 << 30;
+  limits.maxInputBytes = 64 << 10;
+  std::FILE* pipe = ::popen("echo [; yes '\"a\",'", "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string error;
+  EXPECT_FALSE(vh::scene::ReadJsonDocument(pipe, limits, error));
+  EXPECT_EQ(error, "cannot read: larger than 64 KiB");
+  ::pclose(pipe);
+}
+
+TEST(SceneReading, AFileThatTellsItsSizeIsRefusedUnread) {
+  const fs::path file = fs::temp_directory_path() / ("vapora-sparse-" + std::to_string(::getpid()));
+  std::ofstream(file) << "{";
+  fs::resize_file(file, vh::scene::kMaxSceneFileBytes + 1);
+  // Read, its zero bytes would end the text: "not JSON".
+  std::string error;
+  EXPECT_FALSE(vh::scene::LoadScene(file, nullptr, error));
+  EXPECT_EQ(error, file.string() + ": cannot read: larger than 256 MiB");
+  fs::remove(file);
+}
+
+}  // namespace
+}  // namespace hostile
