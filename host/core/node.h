@@ -107,6 +107,7 @@ struct PluginShaderNode final : VhNode {
 struct NoiseShaderNode final : VhNode {
   using VhNode::VhNode;
   noise::Settings settings;  // snapshot of the last render preparation
+  noise::Octaves octaves;    // what the settings give
   noise::GradientNoise lattice;
 };
 

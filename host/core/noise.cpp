@@ -1,7 +1,6 @@
 #include "core/noise.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace vh::noise {
@@ -15,23 +14,38 @@ double Lerp(double t, double a, double b) {
   return a + t * (b - a);
 }
 
-// d, or -d when flip is 1: the sign bit alone changes, exactly as negation.
-double FlipSign(std::uint64_t flip, double d) {
-  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(d) ^ (flip << 63));
-}
-
 // The twelve cube-edge directions, picked by the low four bits of the hash h:
 // u is x for h < 8, else y; v is y for h < 4, x for 12 and 14, else z; bits 0
-// and 1 of h negate u and v. Looked up rather than branched on, since the
-// hashes of neighbouring cells are random and would defeat prediction.
+// and 1 of h negate u and v.
 constexpr std::uint8_t kGradU[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
 constexpr std::uint8_t kGradV[16] = {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 0, 2, 0, 2};
 
-inline double Grad(int hash, double x, double y, double z) {
-  const auto h = static_cast<unsigned>(hash & 15);
-  const double c[3] = {x, y, z};
-  return FlipSign(h & 1u, c[kGradU[h]]) + FlipSign((h >> 1) & 1u, c[kGradV[h]]);
-}
+// A corner's gradient is the sum of two of the cell's coordinates, each
+// measured from that corner and perhaps negated. An evaluation lays out the
+// twelve values once (x, y, z from the near corner, the same from the far
+// one, then all six negated); this table says, for each of the eight corners
+// (bit 0 set: the corner at X + 1, bit 1: Y + 1, bit 2: Z + 1) and each hash,
+// which two of them to add. Looked up rather than branched on, since the
+// hashes of neighbouring cells are random and would defeat prediction.
+struct Pick {
+  std::uint8_t u;
+  std::uint8_t v;
+};
+constexpr auto kPicks = [] {
+  // Indexed by the whole permutation entry: its high bits are ignored.
+  std::array<std::array<Pick, 256>, 8> picks{};
+  const auto at = [](int corner, int axis, int negate) {
+    return static_cast<std::uint8_t>(axis + 3 * ((corner >> axis) & 1) + 6 * negate);
+  };
+  for (int corner = 0; corner < 8; ++corner) {
+    for (int entry = 0; entry < 256; ++entry) {
+      const int h = entry & 15;
+      picks[static_cast<std::size_t>(corner)][static_cast<std::size_t>(entry)] = {
+          at(corner, kGradU[h], h & 1), at(corner, kGradV[h], (h >> 1) & 1)};
+    }
+  }
+  return picks;
+}();
 
 std::uint64_t SplitMix(std::uint64_t& state) {
   state += 0x9E3779B97F4A7C15ULL;
@@ -70,31 +84,35 @@ double GradientNoise::evaluate(double x, double y, double z) const {
         std::fabs(fz) < kLatticeLimit)) {
     return 0.0;
   }
-  const int X = static_cast<int>(static_cast<std::int64_t>(fx) & 255);
-  const int Y = static_cast<int>(static_cast<std::int64_t>(fy) & 255);
-  const int Z = static_cast<int>(static_cast<std::int64_t>(fz) & 255);
+  // Unsigned from here on, so that no index needs widening.
+  const auto X = static_cast<unsigned>(static_cast<std::int64_t>(fx) & 255);
+  const auto Y = static_cast<unsigned>(static_cast<std::int64_t>(fy) & 255);
+  const auto Z = static_cast<unsigned>(static_cast<std::int64_t>(fz) & 255);
   x -= fx;
   y -= fy;
   z -= fz;
   const double u = Fade(x);
   const double v = Fade(y);
   const double w = Fade(z);
+  const double c[12] = {x, y, z, x - 1, y - 1, z - 1, -x, -y, -z, -(x - 1), -(y - 1), -(z - 1)};
+  const auto grad = [&c](std::size_t corner, std::uint8_t hash) {
+    const Pick& pick = kPicks[corner][hash];
+    return c[pick.u] + c[pick.v];
+  };
   const std::uint8_t* p = perm_.data();
-  const int A = p[X] + Y;
-  const int AA = p[A] + Z;
-  const int AB = p[A + 1] + Z;
-  const int B = p[X + 1] + Y;
-  const int BA = p[B] + Z;
-  const int BB = p[B + 1] + Z;
+  const unsigned A = p[X] + Y;
+  const unsigned AA = p[A] + Z;
+  const unsigned AB = p[A + 1] + Z;
+  const unsigned B = p[X + 1] + Y;
+  const unsigned BA = p[B] + Z;
+  const unsigned BB = p[B + 1] + Z;
   return Lerp(
-      w,
-      Lerp(v, Lerp(u, Grad(p[AA], x, y, z), Grad(p[BA], x - 1, y, z)),
-           Lerp(u, Grad(p[AB], x, y - 1, z), Grad(p[BB], x - 1, y - 1, z))),
-      Lerp(v, Lerp(u, Grad(p[AA + 1], x, y, z - 1), Grad(p[BA + 1], x - 1, y, z - 1)),
-           Lerp(u, Grad(p[AB + 1], x, y - 1, z - 1), Grad(p[BB + 1], x - 1, y - 1, z - 1))));
+      w, Lerp(v, Lerp(u, grad(0, p[AA]), grad(1, p[BA])), Lerp(u, grad(2, p[AB]), grad(3, p[BB]))),
+      Lerp(v, Lerp(u, grad(4, p[AA + 1]), grad(5, p[BA + 1])),
+           Lerp(u, grad(6, p[AB + 1]), grad(7, p[BB + 1]))));
 }
 
-double Fractal(const GradientNoise& noise, const Settings& settings, const VhVector& p) {
+Octaves PlanOctaves(const Settings& settings) {
   double octaves = settings.octaves;
   if (!(octaves >= 1.0)) {
     octaves = 1.0;
@@ -102,29 +120,41 @@ double Fractal(const GradientNoise& noise, const Settings& settings, const VhVec
   octaves = std::min(octaves, static_cast<double>(kMaxOctaves));
   const int whole = static_cast<int>(octaves);
   const double fraction = octaves - whole;
-  const bool turbulence = settings.type == kTypeTurbulence;
 
-  double sum = 0.0;
-  double weight = 0.0;
+  Octaves plan;
+  plan.turbulence = settings.type == kTypeTurbulence;
+  plan.count = fraction > 0.0 ? whole + 1 : whole;
   double amplitude = 1.0;
   double frequency = settings.frequency;
-  const int count = fraction > 0.0 ? whole + 1 : whole;
-  for (int i = 0; i < count; ++i) {
-    const double share = i < whole ? amplitude : amplitude * fraction;
+  for (int i = 0; i < plan.count; ++i) {
+    Octaves::Octave& octave = plan.octave[static_cast<std::size_t>(i)];
     const double shift = static_cast<double>(i);
-    double n = noise.evaluate(p.x * frequency + shift * kOctaveShift[0],
-                              p.y * frequency + shift * kOctaveShift[1],
-                              p.z * frequency + shift * kOctaveShift[2]);
-    if (turbulence) {
-      n = std::fabs(n);
+    octave.frequency = frequency;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      octave.shift[axis] = shift * kOctaveShift[axis];
     }
-    sum += share * n;
-    weight += share;
+    octave.share = i < whole ? amplitude : amplitude * fraction;
+    plan.weight += octave.share;
     amplitude *= 0.5;
     frequency *= 2.0;
   }
-  double grey = sum / weight;
-  if (!turbulence) {
+  return plan;
+}
+
+double Fractal(const GradientNoise& noise, const Octaves& plan, const VhVector& p) {
+  double sum = 0.0;
+  for (int i = 0; i < plan.count; ++i) {
+    const Octaves::Octave& octave = plan.octave[static_cast<std::size_t>(i)];
+    double n = noise.evaluate(p.x * octave.frequency + octave.shift[0],
+                              p.y * octave.frequency + octave.shift[1],
+                              p.z * octave.frequency + octave.shift[2]);
+    if (plan.turbulence) {
+      n = std::fabs(n);
+    }
+    sum += octave.share * n;
+  }
+  double grey = sum / plan.weight;
+  if (!plan.turbulence) {
     grey = 0.5 + 0.5 * grey;
   }
   if (!(grey >= 0.0)) {

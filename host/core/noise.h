@@ -63,7 +63,22 @@ struct Settings {
   std::int32_t seed = 0;
 };
 
+// The octaves that settings give, worked out once per render preparation:
+// each octave's frequency, its offset and its share of the sum.
+struct Octaves {
+  struct Octave {
+    double frequency;
+    double shift[3];
+    double share;
+  };
+  std::array<Octave, kMaxOctaves> octave{};
+  int count = 0;
+  double weight = 0.0;  // the shares' sum
+  bool turbulence = false;
+};
+Octaves PlanOctaves(const Settings& settings);
+
 // Grey value in [0, 1] at p.
-double Fractal(const GradientNoise& noise, const Settings& settings, const VhVector& p);
+double Fractal(const GradientNoise& noise, const Octaves& octaves, const VhVector& p);
 
 }  // namespace vh::noise

@@ -29,6 +29,7 @@ void PrepareNoise(NoiseShaderNode& node) {
   s.frequency = node.data.getFloat(noise::kParamFrequency, noise::kDefaultFrequency);
   s.space = node.data.getInt32(noise::kParamSpace, noise::kSpaceUv);
   s.seed = node.data.getInt32(noise::kParamSeed, 0);
+  node.octaves = noise::PlanOctaves(s);
   node.lattice.build(s.seed);
 }
 
@@ -214,7 +215,7 @@ void Sample(const VhNode* shader, VhChannelData* cd, VhVector* colour) {
     }
     case NodeKind::NoiseShader: {
       const auto* node = static_cast<const NoiseShaderNode*>(shader);
-      const double grey = noise::Fractal(node->lattice, node->settings, cd->p);
+      const double grey = noise::Fractal(node->lattice, node->octaves, cd->p);
       *colour = VhVector{grey, grey, grey};
       return;
     }

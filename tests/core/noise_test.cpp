@@ -4,20 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <thread>
 #include <vector>
 
 #include "core/host.h"
+#include "core/reference_noise.h"
 
 namespace {
 
 class Noise : public ::testing::Test {
  protected:
-  VhNode* MakeNoise(int32_t seed, double octaves, int32_t type = 2008) {
+  VhNode* MakeNoise(int32_t seed, double octaves, int32_t type = 2008, double frequency = 4.0) {
     VhNode* n = host.createShader(vh::kTypeNoiseShader);
     host.container(n).setInt32(1001, type);
     host.container(n).setFloat(1002, octaves);
+    host.container(n).setFloat(1003, frequency);
     host.container(n).setInt32(1022, 2099);
     host.container(n).setInt32(1024, seed);
     host.initRender(n);
@@ -67,6 +72,77 @@ TEST_F(Noise, GreyStaysInTheUnitRangeAndUsesIt) {
   const double g = host.sample(MakeNoise(1, 2.0), far).x;
   EXPECT_GE(g, 0.0);
   EXPECT_LE(g, 1.0);
+}
+
+// Every bit of the host's sample is the plain algorithm's, over the
+// parameters' whole range and the points where a restructuring would slip:
+// lattice points, both sides of zero, the lattice's limit, values that are
+// not finite.
+TEST_F(Noise, EverySampleIsThePlainAlgorithmsBitForBit) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> coordinates = {0.0,
+                                     -0.0,
+                                     1e-300,
+                                     4.9e-324,
+                                     -4.9e-324,
+                                     1.0,
+                                     -1.0,
+                                     255.0,
+                                     256.0,
+                                     -256.5,
+                                     0.25,
+                                     0.999999999,
+                                     1e15 + 0.5,
+                                     -1e15 - 0.25,
+                                     4503599627370495.0,
+                                     -4503599627370495.5,
+                                     4503599627370496.0,
+                                     1e300,
+                                     inf,
+                                     -inf,
+                                     std::nan("")};
+  for (int i = 0; i < 24; ++i) {
+    coordinates.push_back(-2.3 + 0.217 * i);
+  }
+  struct Case {
+    int32_t seed;
+    double octaves;
+    int32_t type;
+    double frequency;
+  };
+  const Case cases[] = {
+      {0, 3.0, 2008, 4.0},          {665, 2.0, 2008, 4.0},        {665, 2.0, 2010, 4.0},
+      {-7, 1.0, 2008, 0.37},        {12345, 2.5, 2010, 4.0},      {3, 5.75, 4242, -3.0},
+      {9, 16.0, 2008, 4.0},         {9, 17.0, 2010, 1e6},         {1, 0.3, 2008, 4.0},
+      {1, std::nan(""), 2008, 4.0}, {2, 8.0, 2008, std::nan("")}, {2, 1.0, 2010, inf},
+  };
+  long mismatches = 0;
+  long samples = 0;
+  for (const Case& c : cases) {
+    VhNode* n = MakeNoise(c.seed, c.octaves, c.type, c.frequency);
+    const reference::Noise plain(c.seed);
+    for (double x : coordinates) {
+      for (double y : coordinates) {
+        for (double z : {0.0, 0.37, -1.5}) {
+          VhChannelData cd = vh::Host::channelData(x, y, z);
+          const VhVector got = host.sample(n, cd);
+          const double want = plain.Grey(c.type, c.octaves, c.frequency, x, y, z);
+          ++samples;
+          for (double channel : {got.x, got.y, got.z}) {
+            if (std::bit_cast<uint64_t>(channel) != std::bit_cast<uint64_t>(want)) {
+              if (++mismatches <= 5) {
+                ADD_FAILURE() << "seed " << c.seed << " octaves " << c.octaves << " type " << c.type
+                              << " at (" << x << ", " << y << ", " << z << "): " << channel
+                              << " instead of " << want;
+              }
+              break;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << samples << " samples";
 }
 
 TEST_F(Noise, FractionalOctavesBlendBetweenWholeCounts) {
