@@ -21,6 +21,18 @@ double Biased(double f, double biasTerm) {
   return f / (biasTerm * (1.0 - f) + 1.0);
 }
 
+// 1 / d when x / d == x * (1 / d) for every x: d a power of two whose
+// reciprocal is a double too. Else 0.
+double ExactReciprocal(double d) {
+  int exponent = 0;
+  if (!(std::fabs(d) <= std::numeric_limits<double>::max()) ||
+      std::fabs(std::frexp(d, &exponent)) != 0.5) {
+    return 0.0;
+  }
+  const double r = 1.0 / d;
+  return std::fabs(r) <= std::numeric_limits<double>::max() ? r : 0.0;
+}
+
 double Shaped(double f, std::int32_t interpolation) {
   switch (interpolation) {
     case kInterpolationStep:
@@ -48,12 +60,17 @@ std::unique_ptr<VhGradientRenderData> MakeGradientRenderData(const VhGradient& g
   data->knots.reserve(gradient.knots.size());
   for (const VhGradientKnot& k : gradient.knots) {
     const VhVector colour{k.col.x * k.brightness, k.col.y * k.brightness, k.col.z * k.brightness};
-    data->knots.push_back({k.pos, colour, k.bias, k.interpolation, BiasTerm(k.bias), 0.0});
+    data->knots.push_back(
+        {k.pos, colour, k.interpolation, BiasTerm(k.bias), 0.0, {0.0, 0.0, 0.0}, 0.0});
   }
   std::stable_sort(data->knots.begin(), data->knots.end(),
                    [](const auto& a, const auto& b) { return a.pos < b.pos; });
   for (std::size_t i = 0; i + 1 < data->knots.size(); ++i) {
-    data->knots[i].span = data->knots[i + 1].pos - data->knots[i].pos;
+    auto& k0 = data->knots[i];
+    const auto& k1 = data->knots[i + 1];
+    k0.span = k1.pos - k0.pos;
+    k0.step = {k1.colour.x - k0.colour.x, k1.colour.y - k0.colour.y, k1.colour.z - k0.colour.z};
+    k0.spanReciprocal = ExactReciprocal(k0.span);
   }
   return data;
 }
@@ -90,14 +107,15 @@ void GradientColourAt(const VhGradientRenderData* data, double t, VhVector& colo
   const auto& k0 = *(right - 1);
   double f = 1.0;
   if (k1.pos != k0.pos) {
-    f = (t - k0.pos) / k0.span;
+    const double d = t - k0.pos;
+    // A division waits a dozen cycles in the middle of every sample.
+    f = k0.spanReciprocal != 0.0 ? d * k0.spanReciprocal : d / k0.span;
   }
   f = Shaped(Biased(f, k0.biasTerm), k0.interpolation);
   const VhVector& c0 = k0.colour;
-  const VhVector& c1 = k1.colour;
-  colour.x = c0.x + (c1.x - c0.x) * f;
-  colour.y = c0.y + (c1.y - c0.y) * f;
-  colour.z = c0.z + (c1.z - c0.z) * f;
+  colour.x = c0.x + k0.step.x * f;
+  colour.y = c0.y + k0.step.y * f;
+  colour.z = c0.z + k0.step.z * f;
 }
 
 }  // namespace vh

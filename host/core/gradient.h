@@ -37,12 +37,16 @@ struct VhGradientRenderData {
   struct Knot {
     double pos;
     VhVector colour;  // knot colour times brightness
-    double bias;
     std::int32_t interpolation;
-    // Worked out once, as a lookup would: 1 / clamped bias - 2, and the
-    // distance to the next knot's position (0 for the last knot).
+    // Worked out once, as a lookup would: 1 / clamped bias - 2, the distance
+    // to the next knot's position and the difference to its colour (0 for
+    // the last knot).
     double biasTerm;
     double span;
+    VhVector step;
+    // 1 / span where dividing by the span is exactly multiplying by it (a
+    // span that is a power of two), else 0.
+    double spanReciprocal;
   };
   std::vector<Knot> knots;  // sorted by position; immutable once made
 };
