@@ -23,29 +23,17 @@ constexpr std::uint8_t kGradV[16] = {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 0, 2, 0
 // A corner's gradient is the sum of two of the cell's coordinates, each
 // measured from that corner and perhaps negated. An evaluation lays out the
 // twelve values once (x, y, z from the near corner, the same from the far
-// one, then all six negated); this table says, for each of the eight corners
-// (bit 0 set: the corner at X + 1, bit 1: Y + 1, bit 2: Z + 1) and each hash,
-// which two of them to add. Looked up rather than branched on, since the
-// hashes of neighbouring cells are random and would defeat prediction.
-struct Pick {
-  std::uint8_t u;
-  std::uint8_t v;
-};
-constexpr auto kPicks = [] {
-  // Indexed by the whole permutation entry: its high bits are ignored.
-  std::array<std::array<Pick, 256>, 8> picks{};
-  const auto at = [](int corner, int axis, int negate) {
+// one, then all six negated); this says, for each of the eight corners (bit 0
+// set: the corner at X + 1, bit 1: Y + 1, bit 2: Z + 1) and each hash, which
+// two of them to add. Looked up rather than branched on, since the hashes of
+// neighbouring cells are random and would defeat prediction.
+GradientNoise::Pick PickFor(int corner, int hash) {
+  const int h = hash & 15;
+  const auto at = [corner](int axis, int negate) {
     return static_cast<std::uint8_t>(axis + 3 * ((corner >> axis) & 1) + 6 * negate);
   };
-  for (int corner = 0; corner < 8; ++corner) {
-    for (int entry = 0; entry < 256; ++entry) {
-      const int h = entry & 15;
-      picks[static_cast<std::size_t>(corner)][static_cast<std::size_t>(entry)] = {
-          at(corner, kGradU[h], h & 1), at(corner, kGradV[h], (h >> 1) & 1)};
-    }
-  }
-  return picks;
-}();
+  return {at(kGradU[h], h & 1), at(kGradV[h], (h >> 1) & 1)};
+}
 
 std::uint64_t SplitMix(std::uint64_t& state) {
   state += 0x9E3779B97F4A7C15ULL;
@@ -74,9 +62,19 @@ void GradientNoise::build(std::int32_t seed) {
     std::swap(perm_[static_cast<std::size_t>(i)], perm_[j]);
   }
   std::copy(perm_.begin(), perm_.begin() + 256, perm_.begin() + 256);
+  for (int pair = 0; pair < 4; ++pair) {
+    for (std::size_t i = 0; i < corners_[0].size(); ++i) {
+      corners_[static_cast<std::size_t>(pair)][i] = {PickFor(pair, perm_[i]),
+                                                     PickFor(pair + 4, perm_[i + 1])};
+    }
+  }
 }
 
 double GradientNoise::evaluate(double x, double y, double z) const {
+  return at(x, y, z);
+}
+
+double GradientNoise::at(double x, double y, double z) const {
   const double fx = std::floor(x);
   const double fy = std::floor(y);
   const double fz = std::floor(z);
@@ -95,21 +93,17 @@ double GradientNoise::evaluate(double x, double y, double z) const {
   const double v = Fade(y);
   const double w = Fade(z);
   const double c[12] = {x, y, z, x - 1, y - 1, z - 1, -x, -y, -z, -(x - 1), -(y - 1), -(z - 1)};
-  const auto grad = [&c](std::size_t corner, std::uint8_t hash) {
-    const Pick& pick = kPicks[corner][hash];
-    return c[pick.u] + c[pick.v];
-  };
+  const auto grad = [&c](Pick pick) { return c[pick.u] + c[pick.v]; };
   const std::uint8_t* p = perm_.data();
   const unsigned A = p[X] + Y;
-  const unsigned AA = p[A] + Z;
-  const unsigned AB = p[A + 1] + Z;
   const unsigned B = p[X + 1] + Y;
-  const unsigned BA = p[B] + Z;
-  const unsigned BB = p[B + 1] + Z;
+  const CornerPair& aa = corners_[0][p[A] + Z];
+  const CornerPair& ba = corners_[1][p[B] + Z];
+  const CornerPair& ab = corners_[2][p[A + 1] + Z];
+  const CornerPair& bb = corners_[3][p[B + 1] + Z];
   return Lerp(
-      w, Lerp(v, Lerp(u, grad(0, p[AA]), grad(1, p[BA])), Lerp(u, grad(2, p[AB]), grad(3, p[BB]))),
-      Lerp(v, Lerp(u, grad(4, p[AA + 1]), grad(5, p[BA + 1])),
-           Lerp(u, grad(6, p[AB + 1]), grad(7, p[BB + 1]))));
+      w, Lerp(v, Lerp(u, grad(aa.nearZ), grad(ba.nearZ)), Lerp(u, grad(ab.nearZ), grad(bb.nearZ))),
+      Lerp(v, Lerp(u, grad(aa.farZ), grad(ba.farZ)), Lerp(u, grad(ab.farZ), grad(bb.farZ))));
 }
 
 Octaves PlanOctaves(const Settings& settings) {
@@ -145,9 +139,9 @@ double Fractal(const GradientNoise& noise, const Octaves& plan, const VhVector& 
   double sum = 0.0;
   for (int i = 0; i < plan.count; ++i) {
     const Octaves::Octave& octave = plan.octave[static_cast<std::size_t>(i)];
-    double n = noise.evaluate(p.x * octave.frequency + octave.shift[0],
-                              p.y * octave.frequency + octave.shift[1],
-                              p.z * octave.frequency + octave.shift[2]);
+    double n =
+        noise.at(p.x * octave.frequency + octave.shift[0], p.y * octave.frequency + octave.shift[1],
+                 p.z * octave.frequency + octave.shift[2]);
     if (plan.turbulence) {
       n = std::fabs(n);
     }
@@ -161,6 +155,12 @@ double Fractal(const GradientNoise& noise, const Octaves& plan, const VhVector& 
     return 0.0;
   }
   return std::min(grey, 1.0);
+}
+
+void SampleGrey(const GradientNoise& noise, const Octaves& octaves, const VhVector& p,
+                VhVector& colour) {
+  const double grey = Fractal(noise, octaves, p);
+  colour = VhVector{grey, grey, grey};
 }
 
 }  // namespace vh::noise

@@ -40,6 +40,8 @@ inline constexpr double kDefaultOctaves = 3.0;
 inline constexpr double kDefaultFrequency = 4.0;
 inline constexpr std::int32_t kMaxOctaves = 16;
 
+struct Octaves;
+
 // One seeded lattice. Building it is the only work that depends on the seed;
 // evaluation neither allocates nor writes.
 class GradientNoise {
@@ -50,8 +52,28 @@ class GradientNoise {
   // too far out to have a lattice cell.
   double evaluate(double x, double y, double z) const;
 
+  // Which two of an evaluation's twelve coordinate values make a corner's
+  // gradient: indices into them, u's and v's.
+  struct Pick {
+    std::uint8_t u;
+    std::uint8_t v;
+  };
+  // The gradients of the corners at Z and Z + 1 that share X and Y, found
+  // with one load: the permutation's last step and the pick in one table.
+  struct CornerPair {
+    Pick nearZ;
+    Pick farZ;
+  };
+
  private:
+  friend double Fractal(const GradientNoise&, const Octaves&, const VhVector&);
+  // evaluate's body, inlined into each octave of a sample.
+  [[gnu::always_inline]] inline double at(double x, double y, double z) const;
+
   std::array<std::uint8_t, 512> perm_{};  // the permutation, twice
+  // By the corner's X and Y offsets (bit 0: X + 1, bit 1: Y + 1) and by the
+  // index into the permutation that its X, Y and Z give.
+  std::array<std::array<CornerPair, 511>, 4> corners_{};
 };
 
 // What the shader samples with, read from its container at render time.
@@ -80,5 +102,8 @@ Octaves PlanOctaves(const Settings& settings);
 
 // Grey value in [0, 1] at p.
 double Fractal(const GradientNoise& noise, const Octaves& octaves, const VhVector& p);
+// The same as the shader's colour: the grey in all three components.
+void SampleGrey(const GradientNoise& noise, const Octaves& octaves, const VhVector& p,
+                VhVector& colour);
 
 }  // namespace vh::noise

@@ -136,6 +136,12 @@ bool ReleaseOne(VhNode* shader) {
   return result;
 }
 
+// Written through the pointer, so that Sample itself needs no stack frame.
+[[gnu::noinline]] void SampleLayersInto(const LayerShaderNode& node, const VhChannelData& cd,
+                                        VhVector* colour) {
+  *colour = SampleLayers(node, cd);
+}
+
 }  // namespace
 
 VhInitRenderStruct DefaultInitRenderStruct(VhNode* document) {
@@ -201,28 +207,32 @@ void Sample(const VhNode* shader, VhChannelData* cd, VhVector* colour) {
   if (colour == nullptr) {
     return;
   }
-  *colour = VhVector{0.0, 0.0, 0.0};
+  // Each case writes the colour once: a store the caller's load waits on.
+  const VhVector black{0.0, 0.0, 0.0};
   if (shader == nullptr || cd == nullptr) {
+    *colour = black;
     return;
   }
   switch (shader->kind) {
+    case NodeKind::NoiseShader: {
+      const auto* node = static_cast<const NoiseShaderNode*>(shader);
+      noise::SampleGrey(node->lattice, node->octaves, cd->p, *colour);
+      return;
+    }
     case NodeKind::PluginShader: {
       const auto* node = static_cast<const PluginShaderNode*>(shader);
+      // Black unless the plug-in writes its colour.
+      *colour = black;
       if (node->callbacks.output != nullptr) {
         node->callbacks.output(node->instance, shader, cd, colour);
       }
       return;
     }
-    case NodeKind::NoiseShader: {
-      const auto* node = static_cast<const NoiseShaderNode*>(shader);
-      const double grey = noise::Fractal(node->lattice, node->octaves, cd->p);
-      *colour = VhVector{grey, grey, grey};
-      return;
-    }
     case NodeKind::LayerShader:
-      *colour = SampleLayers(*static_cast<const LayerShaderNode*>(shader), *cd);
+      SampleLayersInto(*static_cast<const LayerShaderNode*>(shader), *cd, colour);
       return;
     default:
+      *colour = black;
       return;
   }
 }
