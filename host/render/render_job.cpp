@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/latch.h"
 
@@ -82,6 +89,38 @@ class DoublesSink final : public PixelSink {
   Image& image_;
 };
 
+// For tests, VAPORA_THREAD_FAULT=N makes the system refuse every render
+// worker after the first N, as it does when it has no thread to give.
+int WorkersTheSystemGives() {
+  static const int workers = [] {
+    const char* text = std::getenv("VAPORA_THREAD_FAULT");
+    int n = 0;
+    if (text == nullptr) {
+      return std::numeric_limits<int>::max();
+    }
+    const char* end = text + std::strlen(text);
+    const auto [stop, ec] = std::from_chars(text, end, n);
+    return ec == std::errc() && stop == end && n >= 0 ? n : std::numeric_limits<int>::max();
+  }();
+  return workers;
+}
+
+// False when the system cannot start another thread.
+template <typename Work>
+bool StartWorker(std::vector<std::thread>& workers, Work&& work) {
+  try {
+    if (workers.size() >= static_cast<std::size_t>(WorkersTheSystemGives())) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    workers.emplace_back(std::forward<Work>(work));
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 void Prepare(const VhShaderOps& shaders, const RenderJob& job, int threads) {
   VhInitRenderStruct irs{};
   irs.size = sizeof(irs);
@@ -120,6 +159,13 @@ void Render(const VhShaderOps& shaders, const RenderJob& job, PixelSink& sink, R
 
   std::atomic<int> nextTile{0};
   std::atomic<int> tilesDone{0};
+  const auto sampleTiles = [&](double* rowBuffer) {
+    for (int tile = nextTile.fetch_add(1); tile < grid.count(); tile = nextTile.fetch_add(1)) {
+      RenderTile(shaders, job, grid, tile, channels, sink, rowBuffer);
+      tilesDone.fetch_add(1, std::memory_order_relaxed);
+    }
+  };
+  const auto rowBufferSize = static_cast<std::size_t>(grid.size) * channels;
   platform::Latch ready(threads);
   platform::Latch start(1);
   platform::Latch finished(threads);
@@ -132,19 +178,24 @@ void Render(const VhShaderOps& shaders, const RenderJob& job, PixelSink& sink, R
   std::vector<std::thread> workers;
   workers.reserve(static_cast<std::size_t>(threads));
   for (int t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      std::vector<double> rowBuffer(static_cast<std::size_t>(grid.size) * channels);
-      ready.count_down();
-      start.wait();
-      for (int tile = nextTile.fetch_add(1); tile < grid.count(); tile = nextTile.fetch_add(1)) {
-        RenderTile(shaders, job, grid, tile, channels, sink, rowBuffer.data());
-        tilesDone.fetch_add(1, std::memory_order_relaxed);
-      }
-      workerEnds[static_cast<std::size_t>(t)] = std::chrono::steady_clock::now();
-      finished.count_down();
-      released.wait();
-    });
+    // A thread the system will not start leaves its tiles to the others.
+    if (!StartWorker(workers, [&, t] {
+          std::vector<double> rowBuffer(rowBufferSize);
+          ready.count_down();
+          start.wait();
+          sampleTiles(rowBuffer.data());
+          workerEnds[static_cast<std::size_t>(t)] = std::chrono::steady_clock::now();
+          finished.count_down();
+          released.wait();
+        })) {
+      break;
+    }
   }
+  const auto started = static_cast<int>(workers.size());
+  ready.count_down(threads - started);
+  finished.count_down(threads - started);
+  // Without a single worker the calling thread samples every tile itself.
+  std::vector<double> ownRowBuffer(started == 0 ? rowBufferSize : 0);
 
   ready.wait();
   if (observer && observer->samplingBegins) {
@@ -152,6 +203,10 @@ void Render(const VhShaderOps& shaders, const RenderJob& job, PixelSink& sink, R
   }
   const auto begin = std::chrono::steady_clock::now();
   start.count_down();
+  if (started == 0) {
+    sampleTiles(ownRowBuffer.data());
+    workerEnds.front() = std::chrono::steady_clock::now();
+  }
   if (observer && observer->progress) {
     while (!finished.try_wait()) {
       observer->progress(tilesDone.load(std::memory_order_relaxed), grid.count());
@@ -172,7 +227,7 @@ void Render(const VhShaderOps& shaders, const RenderJob& job, PixelSink& sink, R
   Release(shaders, job);
 
   if (stats) {
-    stats->threads = threads;
+    stats->threads = std::max(started, 1);
     stats->seconds = std::chrono::duration<double>(end - begin).count();
     const double samples = static_cast<double>(job.width) * static_cast<double>(job.height) *
                            (job.hasAlpha ? 2.0 : 1.0);

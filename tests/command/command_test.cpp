@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "imageio/image_io.h"
 #include "support/host_command.h"
@@ -110,6 +111,29 @@ TEST_F(CommandTest, RenderWritesTheImageAndAFailedRenderKeepsTheOldOne) {
   r = host("render -o '" + out + "' --set VAPORA_SCALE=big");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(ReadFile(out), before);
+}
+
+// When the system refuses render threads (the fault switch stands in for a
+// process at its thread limit), the render goes on with the workers that did
+// start, or on the command's own thread, and writes the same image.
+TEST_F(CommandTest, ARenderWithoutTheThreadsItAskedForWritesTheSameImage) {
+  const std::string options = " --size 160x96 --threads 6 --set VAPORA_ROTATION=0.4 -o '";
+  const CommandResult full = host("render" + options + path("full.exr") + "'");
+  ASSERT_EQ(full.exitCode, 0) << full.err;
+  EXPECT_THAT(full.out, HasSubstr("6 threads"));
+  const std::string want = ReadFile(path("full.exr"));
+  for (const auto& [given, shown] : {std::pair{"0", "1 threads"}, std::pair{"2", "2 threads"}}) {
+    const std::string out = path(std::string("refused-") + given + ".exr");
+    std::string line = "VAPORA_THREAD_FAULT=";
+    line += given;
+    line += " '";
+    line += VAPORA_TEST_HOST_EXE;
+    line += "' render" + options + out + "'";
+    const CommandResult r = vapora_test::RunShell(line, dir_ / "stderr.txt");
+    ASSERT_EQ(r.exitCode, 0) << given << ": " << r.err;
+    EXPECT_THAT(r.out, HasSubstr(shown)) << given;
+    EXPECT_EQ(ReadFile(out), want) << given;
+  }
 }
 
 TEST_F(CommandTest, SceneFilesRoundTripThroughTheCommand) {
