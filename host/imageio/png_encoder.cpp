@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -322,10 +323,16 @@ std::string EncodePng(const ImageBuffer& image, const PngEncoding& encoding,
   const int threads = std::min(std::max(encoding.threads, 1), count);
   std::vector<std::thread> workers;
   if (failure.empty() && threads > 1) {
+    workers.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) {
-      workers.emplace_back(work);
+      try {
+        workers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // the workers there are take every strip
+      }
     }
-  } else if (failure.empty()) {
+  }
+  if (failure.empty() && workers.empty()) {
     work();
   }
   uLong adler = adler32(0L, Z_NULL, 0);

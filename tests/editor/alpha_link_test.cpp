@@ -161,6 +161,7 @@ TEST(AlphaLink, TheCopyPutsAnIndependentEqualNodeIntoTheAlphaChannel) {
   EXPECT_NE(copy, node);
   EXPECT_EQ(copy->type, kVaporaType);
   EXPECT_EQ(copy->parent, scene.material);
+  EXPECT_EQ(scene.material->children.front(), copy);  // inserted first
   const VhContainer& m = scene.host.container(scene.material);
   EXPECT_EQ(m.getLinkSerial(kAlphaShaderLink), copy->serial);
   EXPECT_TRUE(m.getBool(kAlphaEnable));

@@ -129,6 +129,13 @@ TEST_F(LayerWalk, AChainOfDoubleLinksFindsTheNodeAtItsEnd) {
 
   // The copy from the node inside is refused after one way down the chain.
   EXPECT_EQ(pressRefused(node), 30);
+
+  // Refused too when the search finds no memory to keep its way down: it
+  // cannot rule the node out.
+  scene.host.faults().failOn(vh::FaultOp::MemoryAlloc, 1, true);
+  pressRefused(node);
+  scene.host.faults().disarm(vh::FaultOp::MemoryAlloc);
+  EXPECT_GT(scene.host.faults().calls(vh::FaultOp::MemoryAlloc), 0);
 }
 
 }  // namespace

@@ -110,6 +110,66 @@ TEST(GradeColour, MatchesTheGradingRules) {
   }
 }
 
+// Every build gives these very bits: each case runs the steps with values
+// that round, so that a step done in another order or form shows. The power
+// is left at 1: it is the platform's pow, which the next test pins.
+TEST(GradeColour, GivesTheSameBitsOnEveryBuild) {
+  const GradeCase cases[] = {
+      {"contrast",
+       {0.3, 0.03, 0.87},
+       0,
+       0.45,
+       0,
+       1,
+       {0x1.55281510ad338p-2, 0x0p+0, 0x1.095810624dd2fp+0},
+       0},
+      {"less saturation",
+       {0.7, 0.3, 0.5},
+       0,
+       0,
+       -0.3,
+       1,
+       {0x1.6666666666666p-1, 0x1.ae147ae147ae1p-2, 0x1.1eb851eb851ebp-1},
+       0},
+      {"offset, contrast, less saturation",
+       {0.31, 0.47, 0.83},
+       0.02,
+       0.7,
+       -0.35,
+       1,
+       {0x1.0346dc5d63885p-1, 0x1.5dcc63f141204p-1, 0x1.14bc6a7ef9db2p+0},
+       0},
+      {"offset, contrast, more saturation, green largest",
+       {0.3, 0.8, 0.1},
+       0.05,
+       0.2,
+       0.3,
+       1,
+       {0x1.0a3d70a3d70a2p-2, 0x1.d1eb851eb852p-1, 0x0p+0},
+       0},
+      {"offset, less contrast, more saturation, red largest",
+       {0.9, 0.6, 0.2},
+       -0.1,
+       -0.25,
+       0.6,
+       1,
+       {0x1.6666666666667p-1, 0x1.9999999999998p-2, 0x0p+0},
+       0},
+      {"the round trip, blue largest",
+       {0.25, 0.15, 0.95},
+       0,
+       0,
+       0,
+       1,
+       {0x1p-2, 0x1.3333333333335p-3, 0x1.e666666666666p-1},
+       0},
+  };
+  for (const GradeCase& c : cases) {
+    ExpectRgb(c.expected, GradeColour(c.in, c.offset, c.contrast, c.saturation, c.power), 0.0,
+              c.name);
+  }
+}
+
 TEST(GradeColour, PowerIsTheLastStepWithThePlatformPow) {
   const Rgb plain = GradeColour({0.2, 0.4, 0.6}, 0, 0, 0, 1);
   const Rgb squared = GradeColour({0.2, 0.4, 0.6}, 0, 0, 0, 2);
@@ -124,6 +184,8 @@ TEST(RgbToHsv, HexconeTriple) {
   EXPECT_NEAR(7.0 / 12.0, hsv.h, 1e-12);
   EXPECT_NEAR(2.0 / 3.0, hsv.s, 1e-12);
   EXPECT_EQ(0.6, hsv.v);
+  // A red hue is 0, not a full turn.
+  EXPECT_EQ(RgbToHsv({0.8, 0.2, 0.2}).h, 0.0);
 }
 
 struct HsvCase {

@@ -156,10 +156,16 @@ TEST(SampleOutput, TheRecordHoldsTheTransformedPointOnlyWithAChild) {
   const double inf = std::numeric_limits<double>::infinity();
   const VhVector points[] = {{0.3, 0.9, 0.4},   {0.0, 0.0, 0.0},   {0.77, 0.13, -2.0},
                              {1.0, 0.5, 1e300}, {0.61, 0.29, 0.0}, {0.5, 0.5, inf}};
-  for (const bool noChild : {false, true}) {
+  // The child is sampled whenever there is one, also at strength 0.
+  const struct {
+    bool noChild;
+    double strength;
+  } nodes[] = {{false, 0.2}, {false, 0.0}, {true, 0.2}};
+  for (const auto [noChild, strength] : nodes) {
     VaporaHost scene(noChild);
     scene.set({Float(kRotation, angle), Int(kAspectMode, 1), Float(kAspect, aspect),
-               Float(kOffsetU, offsetU), Float(kOffsetV, offsetV)});
+               Float(kOffsetU, offsetU), Float(kOffsetV, offsetV),
+               Float(kNoiseStrength, strength)});
     scene.host.initRender(scene.node);
     for (const VhVector& uvw : points) {
       VhChannelData cd = vh::Host::channelData(uvw.x, uvw.y, uvw.z);
