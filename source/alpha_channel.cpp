@@ -2,6 +2,7 @@
 
 #include "host_ids.h"
 #include "lib_layershader.h"
+#include "maxon/hashmap.h"
 
 namespace vapora {
 
@@ -40,6 +41,38 @@ class SmallList {
   maxon::BaseArray<T> more;
 };
 
+// The layer shaders a search has entered. The first few are kept in place and
+// compared one by one, so that the searches of any scene a user builds ask
+// the host for no memory; the rest go to a hash set, so that a scene of very
+// many costs time linear in their number.
+class EnteredShaders {
+ public:
+  // Whether shader is new to the set, which then holds it; an error when
+  // there is no memory to keep it.
+  maxon::Result<Bool> Enter(const BaseList2D* shader) {
+    iferr_scope;
+    for (Int i = 0; i < inPlaceCount; ++i) {
+      if (inPlace[i] == shader) {
+        return false;
+      }
+    }
+    if (inPlaceCount < kInPlace) {
+      inPlace[inPlaceCount] = shader;
+      inPlaceCount = inPlaceCount + 1;
+      return true;
+    }
+    Bool added = false;
+    more.Insert(shader, added) iferr_return;
+    return added;
+  }
+
+ private:
+  static constexpr Int kInPlace = 16;
+  const BaseList2D* inPlace[kInPlace] = {};
+  Int inPlaceCount = 0;
+  maxon::HashSet<const BaseList2D*> more;
+};
+
 enum class Search { Found, NotFound, OutOfMemory };
 
 // The node linked by a shader layer, or nullptr for any other layer or an
@@ -71,22 +104,17 @@ struct LayerReading {
 // the depth of the nesting costs no stack.
 template <typename Match>
 Search FindInLayers(BaseShader* layerShader, const Match& match, BaseShader*& found) {
-  SmallList<const BaseList2D*> entered;
+  EnteredShaders entered;
   SmallList<LayerReading> path;
-  const auto enter = [&](BaseShader* shader) -> maxon::Result<void> {
+  // Whether the shader was entered now: false for one entered before.
+  const auto enter = [&](BaseShader* shader) -> maxon::Result<Bool> {
     iferr_scope;
-    entered.Push(shader) iferr_return;
-    BaseDocument* doc = shader->GetDocument();
-    path.Push(LayerReading{doc, static_cast<LayerShader*>(shader)->GetFirstLayer()}) iferr_return;
-    return maxon::OK;
-  };
-  const auto isEntered = [&entered](const BaseList2D* shader) {
-    for (Int i = 0; i < entered.GetCount(); ++i) {
-      if (entered[i] == shader) {
-        return true;
-      }
+    const Bool isNew = entered.Enter(shader) iferr_return;
+    if (isNew) {
+      BaseDocument* doc = shader->GetDocument();
+      path.Push(LayerReading{doc, static_cast<LayerShader*>(shader)->GetFirstLayer()}) iferr_return;
     }
-    return false;
+    return isNew;
   };
 
   iferr(enter(layerShader)) {
@@ -109,11 +137,14 @@ Search FindInLayers(BaseShader* layerShader, const Match& match, BaseShader*& fo
         found = static_cast<BaseShader*>(linked);
         return Search::Found;
       }
-      if (linked->GetType() == kLayerShaderType && !isEntered(linked)) {
-        iferr(enter(static_cast<BaseShader*>(linked))) {
+      if (linked->GetType() == kLayerShaderType) {
+        const maxon::Result<Bool> entering = enter(static_cast<BaseShader*>(linked));
+        if (entering.HasError()) {
           return Search::OutOfMemory;
         }
-        continue;
+        if (entering.GetValue()) {
+          continue;
+        }
       }
     }
     reading.layer = reading.layer->GetNext();
