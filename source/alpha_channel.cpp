@@ -10,22 +10,26 @@ using namespace cinema;
 
 namespace {
 
+// How many layer shaders a search keeps track of in place, asking the host
+// for no memory: more than any scene a user builds nests. Its path is never
+// longer than the layer shaders it has entered, so both fill together.
+constexpr Int kInPlace = 16;
+
 // A list whose first entries live in place, the rest in host memory: the
-// searches below keep a few entries in any scene a user builds, and never
-// fail for want of memory there.
+// path of the search below.
 template <typename T>
 class SmallList {
  public:
   Int GetCount() const { return count; }
-  T& operator[](Int i) { return i < kInline ? inlineItems[i] : more[i - kInline]; }
-  const T& operator[](Int i) const { return i < kInline ? inlineItems[i] : more[i - kInline]; }
+  T& operator[](Int i) { return i < kInPlace ? inlineItems[i] : more[i - kInPlace]; }
+  const T& operator[](Int i) const { return i < kInPlace ? inlineItems[i] : more[i - kInPlace]; }
 
   maxon::Result<void> Push(const T& item) {
     iferr_scope;
-    if (count < kInline) {
+    if (count < kInPlace) {
       inlineItems[count] = item;
-    } else if (count - kInline < more.GetCount()) {
-      more[count - kInline] = item;
+    } else if (count - kInPlace < more.GetCount()) {
+      more[count - kInPlace] = item;
     } else {
       more.Append(item) iferr_return;
     }
@@ -35,16 +39,14 @@ class SmallList {
   void Pop() { count = count - 1; }
 
  private:
-  static constexpr Int kInline = 16;
-  T inlineItems[kInline] = {};
+  T inlineItems[kInPlace] = {};
   Int count = 0;
   maxon::BaseArray<T> more;
 };
 
-// The layer shaders a search has entered. The first few are kept in place and
-// compared one by one, so that the searches of any scene a user builds ask
-// the host for no memory; the rest go to a hash set, so that a scene of very
-// many costs time linear in their number.
+// The layer shaders a search has entered: the first few in place, compared
+// one by one; the rest in a hash set, so that a scene of very many costs
+// time linear in their number.
 class EnteredShaders {
  public:
   // Whether shader is new to the set, which then holds it; an error when
@@ -67,7 +69,6 @@ class EnteredShaders {
   }
 
  private:
-  static constexpr Int kInPlace = 16;
   const BaseList2D* inPlace[kInPlace] = {};
   Int inPlaceCount = 0;
   maxon::HashSet<const BaseList2D*> more;
