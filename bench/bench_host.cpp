@@ -51,6 +51,10 @@ vh::Host& TheHost() {
   return Loaded().host;
 }
 
+VhNode* TheDocument() {
+  return Loaded().document;
+}
+
 const std::vector<VhVector>& RenderPoints() {
   static const std::vector<VhVector> points = [] {
     std::vector<VhVector> p;

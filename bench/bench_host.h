@@ -47,6 +47,8 @@ class PreparedNode {
 // The program's host; loads the plug-in on first use and exits with one line
 // if it cannot.
 vh::Host& TheHost();
+// The document of the program's scenes, with its render settings.
+VhNode* TheDocument();
 
 // One sample through the host's shader table, the renderer's own call, with a
 // fresh per-sample record since a shader may write into it.

@@ -78,10 +78,16 @@ void Render(vh::Host& host, VhNode* document, VhNode* colour, VhNode* alpha) {
   vh::render::Render(*host.tables().shader, job);
 }
 
+// Inputs run to megabytes of copied materials and shaders: the first few of
+// them show what rendering and editing do, and keep an input quick.
+constexpr std::size_t kMaterialsRendered = 16;
+constexpr std::size_t kNodesEdited = 32;
+
 // What the command does with a scene: build it, render it, edit it, press.
 std::string Use(vh::Host& host, const vh::scene::Scene& scene) {
   vh::command::LiveScene live = vh::command::BuildScene(host, scene);
-  for (VhNode* material : live.materials) {
+  for (std::size_t i = 0; i < std::min(live.materials.size(), kMaterialsRendered); ++i) {
+    VhNode* material = live.materials[i];
     VhNode* colour = host.channelShader(material, 0);
     VhNode* alpha = host.channelShader(material, vh::kAlphaChannel);
     if (colour != nullptr) {
@@ -95,6 +101,7 @@ std::string Use(vh::Host& host, const vh::scene::Scene& scene) {
     }
   }
   std::sort(vapora.begin(), vapora.end());
+  vapora.resize(std::min(vapora.size(), kNodesEdited));
   for (const std::uint64_t serial : vapora) {
     for (const std::int32_t button : kButtons) {
       // A press may free other nodes, the alpha channel's old shader.

@@ -147,7 +147,7 @@ void Grow(Json& scene, Random& random) {
   }
   Json& array = *arrays[Below(random, arrays.size())];
   const Json copy = array[Below(random, array.size())];
-  for (std::size_t n = std::size_t{1} << Below(random, 14); n > 0; --n) {
+  for (std::size_t n = std::size_t{1} << Below(random, 12); n > 0; --n) {
     array.push_back(copy);
   }
 }

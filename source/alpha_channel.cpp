@@ -2,6 +2,7 @@
 
 #include "host_ids.h"
 #include "lib_layershader.h"
+#include "maxon/hashmap.h"
 
 namespace vapora {
 
@@ -9,22 +10,26 @@ using namespace cinema;
 
 namespace {
 
+// How many layer shaders a search keeps track of in place, asking the host
+// for no memory: more than any scene a user builds nests. Its path is never
+// longer than the layer shaders it has entered, so both fill together.
+constexpr Int kInPlace = 16;
+
 // A list whose first entries live in place, the rest in host memory: the
-// searches below keep a few entries in any scene a user builds, and never
-// fail for want of memory there.
+// path of the search below.
 template <typename T>
 class SmallList {
  public:
   Int GetCount() const { return count; }
-  T& operator[](Int i) { return i < kInline ? inlineItems[i] : more[i - kInline]; }
-  const T& operator[](Int i) const { return i < kInline ? inlineItems[i] : more[i - kInline]; }
+  T& operator[](Int i) { return i < kInPlace ? inlineItems[i] : more[i - kInPlace]; }
+  const T& operator[](Int i) const { return i < kInPlace ? inlineItems[i] : more[i - kInPlace]; }
 
   maxon::Result<void> Push(const T& item) {
     iferr_scope;
-    if (count < kInline) {
+    if (count < kInPlace) {
       inlineItems[count] = item;
-    } else if (count - kInline < more.GetCount()) {
-      more[count - kInline] = item;
+    } else if (count - kInPlace < more.GetCount()) {
+      more[count - kInPlace] = item;
     } else {
       more.Append(item) iferr_return;
     }
@@ -34,10 +39,39 @@ class SmallList {
   void Pop() { count = count - 1; }
 
  private:
-  static constexpr Int kInline = 16;
-  T inlineItems[kInline] = {};
+  T inlineItems[kInPlace] = {};
   Int count = 0;
   maxon::BaseArray<T> more;
+};
+
+// The layer shaders a search has entered: the first few in place, compared
+// one by one; the rest in a hash set, so that a scene of very many costs
+// time linear in their number.
+class EnteredShaders {
+ public:
+  // Whether shader is new to the set, which then holds it; an error when
+  // there is no memory to keep it.
+  maxon::Result<Bool> Enter(const BaseList2D* shader) {
+    iferr_scope;
+    for (Int i = 0; i < inPlaceCount; ++i) {
+      if (inPlace[i] == shader) {
+        return false;
+      }
+    }
+    if (inPlaceCount < kInPlace) {
+      inPlace[inPlaceCount] = shader;
+      inPlaceCount = inPlaceCount + 1;
+      return true;
+    }
+    Bool added = false;
+    more.Insert(shader, added) iferr_return;
+    return added;
+  }
+
+ private:
+  const BaseList2D* inPlace[kInPlace] = {};
+  Int inPlaceCount = 0;
+  maxon::HashSet<const BaseList2D*> more;
 };
 
 enum class Search { Found, NotFound, OutOfMemory };
@@ -71,22 +105,17 @@ struct LayerReading {
 // the depth of the nesting costs no stack.
 template <typename Match>
 Search FindInLayers(BaseShader* layerShader, const Match& match, BaseShader*& found) {
-  SmallList<const BaseList2D*> entered;
+  EnteredShaders entered;
   SmallList<LayerReading> path;
-  const auto enter = [&](BaseShader* shader) -> maxon::Result<void> {
+  // Whether the shader was entered now: false for one entered before.
+  const auto enter = [&](BaseShader* shader) -> maxon::Result<Bool> {
     iferr_scope;
-    entered.Push(shader) iferr_return;
-    BaseDocument* doc = shader->GetDocument();
-    path.Push(LayerReading{doc, static_cast<LayerShader*>(shader)->GetFirstLayer()}) iferr_return;
-    return maxon::OK;
-  };
-  const auto isEntered = [&entered](const BaseList2D* shader) {
-    for (Int i = 0; i < entered.GetCount(); ++i) {
-      if (entered[i] == shader) {
-        return true;
-      }
+    const Bool isNew = entered.Enter(shader) iferr_return;
+    if (isNew) {
+      BaseDocument* doc = shader->GetDocument();
+      path.Push(LayerReading{doc, static_cast<LayerShader*>(shader)->GetFirstLayer()}) iferr_return;
     }
-    return false;
+    return isNew;
   };
 
   iferr(enter(layerShader)) {
@@ -109,11 +138,14 @@ Search FindInLayers(BaseShader* layerShader, const Match& match, BaseShader*& fo
         found = static_cast<BaseShader*>(linked);
         return Search::Found;
       }
-      if (linked->GetType() == kLayerShaderType && !isEntered(linked)) {
-        iferr(enter(static_cast<BaseShader*>(linked))) {
+      if (linked->GetType() == kLayerShaderType) {
+        const maxon::Result<Bool> entering = enter(static_cast<BaseShader*>(linked));
+        if (entering.HasError()) {
           return Search::OutOfMemory;
         }
-        continue;
+        if (entering.GetValue()) {
+          continue;
+        }
       }
     }
     reading.layer = reading.layer->GetNext();

@@ -55,8 +55,10 @@ std::string OtherMachine(const char* found, Machine wanted) {
   return std::string("built for ") + found + ", not " + Name(wanted);
 }
 
-std::string Truncated(std::uint64_t end, std::uint64_t size) {
-  return "truncated: its headers reach byte " + std::to_string(end) + " of a " +
+// what: "its headers reach", "a segment reaches", ...
+std::string Truncated(std::uint64_t end, std::uint64_t size,
+                      const char* what = "its headers reach") {
+  return std::string("truncated: ") + what + " byte " + std::to_string(end) + " of a " +
          std::to_string(size) + "-byte file";
 }
 
@@ -119,8 +121,7 @@ std::string CheckElf(const Bytes& file, Machine machine) {
       continue;
     }
     if (!file.holds(offset, fileSize)) {
-      return "truncated: a segment reaches byte " + std::to_string(offset + fileSize) + " of a " +
-             std::to_string(file.size()) + "-byte file";
+      return Truncated(offset + fileSize, file.size(), "a segment reaches");
     }
     if (kind == 1 && fileSize > memorySize) {
       return "a segment larger in the file than in memory";
@@ -175,8 +176,7 @@ std::string CheckPe(const Bytes& file, Machine machine) {
     const std::uint64_t rawSize = s.le(16, 4);
     const std::uint64_t rawOffset = s.le(20, 4);
     if (rawSize != 0 && !file.holds(rawOffset, rawSize)) {
-      return "truncated: a section reaches byte " + std::to_string(rawOffset + rawSize) + " of a " +
-             std::to_string(file.size()) + "-byte file";
+      return Truncated(rawOffset + rawSize, file.size(), "a section reaches");
     }
   }
   return "";
@@ -232,8 +232,7 @@ std::string CheckThinMachO(const Bytes& file, std::uint64_t base, std::uint64_t 
       const std::uint64_t offset = c.le(40, 8);
       const std::uint64_t fileSize = c.le(48, 8);
       if (offset > sliceSize || fileSize > sliceSize - offset) {
-        return "truncated: a segment reaches byte " + std::to_string(base + offset + fileSize) +
-               " of a " + std::to_string(file.size()) + "-byte file";
+        return Truncated(base + offset + fileSize, file.size(), "a segment reaches");
       }
     }
     at += size;
@@ -263,8 +262,7 @@ std::string CheckMachO(const Bytes& file, Machine machine) {
     const std::uint64_t offset = arch.be(8, 4);
     const std::uint64_t size = arch.be(12, 4);
     if (!file.holds(offset, size)) {
-      return "truncated: a slice reaches byte " + std::to_string(offset + size) + " of a " +
-             std::to_string(file.size()) + "-byte file";
+      return Truncated(offset + size, file.size(), "a slice reaches");
     }
     return CheckThinMachO(file, offset, size, machine);
   }

@@ -38,16 +38,16 @@ Fault& OutputFault() {
     if (text == nullptr) {
       return f;
     }
-    const std::string_view spec(text);
+    const std::string_view setting(text);
     const auto number = [&f](std::string_view digits) {
       const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), f.bytes);
       return ec == std::errc() && end == digits.data() + digits.size();
     };
-    if (spec == "stop:end") {
+    if (setting == "stop:end") {
       f.mode = Fault::Mode::StopAtEnd;
-    } else if (spec.substr(0, 5) == "full:" && number(spec.substr(5))) {
+    } else if (setting.substr(0, 5) == "full:" && number(setting.substr(5))) {
       f.mode = Fault::Mode::Full;
-    } else if (spec.substr(0, 5) == "stop:" && number(spec.substr(5))) {
+    } else if (setting.substr(0, 5) == "stop:" && number(setting.substr(5))) {
       f.mode = Fault::Mode::Stop;
     }
     return f;

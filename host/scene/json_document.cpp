@@ -50,26 +50,6 @@ std::string Size(std::uint64_t bytes) {
                            : std::to_string(bytes) + " bytes";
 }
 
-const char* KindOfRoot(Json::value_t type) {
-  switch (type) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "a bool";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return "an integer";
-    case Json::value_t::number_float:
-      return "a number";
-    case Json::value_t::string:
-      return "a string";
-    case Json::value_t::array:
-      return "an array";
-    default:
-      return "an object";
-  }
-}
-
 // Builds the document from the parser's events (the library's own builder
 // neither bounds depth nor sees duplicate keys, and its per-event depth
 // callback costs a rescan of the parent at every container's end).
@@ -124,7 +104,7 @@ class Builder {
       return std::nullopt;
     }
     if (discarding_) {
-      error = std::string("expected an object, got ") + KindOfRoot(rootType_);
+      error = std::string("expected an object, got ") + KindOf(Json(rootType_));
       return std::nullopt;
     }
     return std::move(root_);

@@ -82,6 +82,28 @@ void Emit(const Json& j, int indent, std::string& out) {
 
 }  // namespace
 
+const char* KindOf(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a bool";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "an unsupported value";
+  }
+}
+
 std::string QuoteForMessage(const std::string& text) {
   std::string out = "'";
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -10,6 +10,10 @@ namespace vh::scene {
 // long texts cut, so the message stays one readable line.
 std::string QuoteForMessage(const std::string& text);
 
+// What a value is, for an error line: "null", "a bool", "an integer", "a
+// number", "a string", "an array", "an object".
+const char* KindOf(const nlohmann::ordered_json& value);
+
 // Line breaks replaced by spaces.
 std::string OneLine(std::string text);
 

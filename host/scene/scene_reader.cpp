@@ -34,28 +34,6 @@ std::string Element(const std::string& at, std::size_t i) {
   return at + "[" + std::to_string(i) + "]";
 }
 
-const char* KindOf(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "a bool";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return "an integer";
-    case Json::value_t::number_float:
-      return "a number";
-    case Json::value_t::string:
-      return "a string";
-    case Json::value_t::array:
-      return "an array";
-    case Json::value_t::object:
-      return "an object";
-    default:
-      return "an unsupported value";
-  }
-}
-
 void Expect(bool ok, const Json& j, const std::string& at, const char* wanted) {
   if (!ok) {
     Fail(at, std::string("expected ") + wanted + ", got " + KindOf(j));

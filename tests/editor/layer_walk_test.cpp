@@ -1,7 +1,8 @@
 // Layer shaders that link each other in circles, or link one another twice
-// over a long chain (2^30 ways through 30 of them): the editor's answers and
-// the copy command still end with the right answers, and each search reads a
-// layer shader's layers at most once.
+// over a long chain (2^30 ways through 30 of them), or thousands that each
+// link back to those before: the editor's answers and the copy command still
+// end with the right answers, and each search reads a layer shader's layers
+// at most once.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -61,6 +62,25 @@ class LayerWalk : public ::testing::Test {
     for (int i = 0; i + 1 < length; ++i) {
       link(shaders[i], shaders[i + 1]);
       link(shaders[i], shaders[i + 1]);
+    }
+    last = shaders.back();
+    return shaders.front();
+  }
+
+  // Layer shaders 0 to length - 1, each linking itself, one before it (i / 2)
+  // and then the next, so that a search meets every one entered before it
+  // again, the first few as well as the many after them.
+  VhNode* web(int length) {
+    std::vector<VhNode*> shaders;
+    for (int i = 0; i < length; ++i) {
+      shaders.push_back(layers());
+    }
+    for (int i = 0; i < length; ++i) {
+      link(shaders[i], shaders[i]);
+      link(shaders[i], shaders[i / 2]);
+      if (i + 1 < length) {
+        link(shaders[i], shaders[i + 1]);
+      }
     }
     last = shaders.back();
     return shaders.front();
@@ -137,5 +157,40 @@ TEST_F(LayerWalk, AChainOfDoubleLinksFindsTheNodeAtItsEnd) {
   scene.host.faults().disarm(vh::FaultOp::MemoryAlloc);
   EXPECT_GT(scene.host.faults().calls(vh::FaultOp::MemoryAlloc), 0);
 }
+
+TEST_F(LayerWalk, ThousandsOfLayerShadersLinkingBackAreEachReadOnce) {
+  constexpr int kLength = 5000;
+  VhNode* first = web(kLength);
+  VhNode* node = scene.vapora();
+  scene.host.addShaderLayer(last, node);
+  VhNode* other = scene.vaporaIn(kColour);
+  toAlpha(first);
+  EXPECT_EQ(enabled(node, kAlphaGain), std::make_pair(true, std::int64_t{kLength}));
+  EXPECT_EQ(enabled(node, kButtonAlphaCopy), std::make_pair(false, std::int64_t{kLength}));
+  EXPECT_EQ(enabled(other, kAlphaGain), std::make_pair(false, std::int64_t{kLength}));
+  EXPECT_EQ(pressRefused(node), kLength);
+}
+
+// The first 16 layer shaders a search enters cost it no memory of the host's,
+// so a host out of memory still gets the right answers in any scene a user
+// builds. The 17th needs memory: without it the search cannot rule out a
+// circle and finds nothing, and the copy from the node is refused.
+class LayerWalkWithoutMemory : public LayerWalk, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LayerWalkWithoutMemory, FindsTheNodeOnlyWhereNoMemoryIsNeeded) {
+  const int length = GetParam();
+  VhNode* first = web(length);
+  VhNode* node = scene.vapora();
+  scene.host.addShaderLayer(last, node);
+  toAlpha(first);
+  scene.host.faults().failOn(vh::FaultOp::MemoryAlloc, 1, true);
+  const bool found = length <= 16;
+  EXPECT_EQ(enabled(node, kAlphaGain), std::make_pair(found, std::int64_t{16}));
+  EXPECT_EQ(enabled(node, kButtonAlphaCopy), std::make_pair(!found, std::int64_t{16}));
+  pressRefused(node);
+  scene.host.faults().disarm(vh::FaultOp::MemoryAlloc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LayerWalkWithoutMemory, ::testing::Values(16, 17));
 
 }  // namespace

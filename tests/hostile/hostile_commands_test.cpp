@@ -132,6 +132,21 @@ TEST_F(HostileCommands, DoubledLinksFinishEveryCommand) {
   }
   ExpectOneLine(bounded("", Cat({"sample '", path("empty_stack.json"), "' 0.5,0.5"}), 1 << 20),
                 "the first material's colour channel holds no Vapora node");
+
+  // The same stack in the alpha channel, where the plug-in searches it for
+  // the node (the editor's rules, the copy's refusal).
+  write("alpha_stack.json",
+        Scene(Cat({ColourChannel("v"), R"(, {"id": 1027, "type": "bool", "value": true}, )",
+                   Link(8007, "l0")}),
+              Cat({stack, R"({"ref": "end", "type": 1011123}, )", kVapora})));
+  const std::string alpha = path("alpha_stack.json");
+  for (const std::string& arguments :
+       {Cat({"editor '", alpha, "'"}), Cat({"sample '", alpha, "' 0.5,0.5 --channel 7"}),
+        Cat({"render '", alpha, "' --size 2 -o '", path("alpha.png"), "'"}),
+        Cat({"press VAPORA_BUTTON_ALPHA_COPY '", alpha, "' -o '", path("copied.json"), "'"})}) {
+    const auto r = bounded("", arguments, 1 << 20);
+    EXPECT_EQ(r.exitCode, 0) << arguments << ": " << r.err;
+  }
 }
 
 // Before, a pipe or device was read to its end: 22 GB in 64 s; a 255 MiB

@@ -15,6 +15,7 @@
 
 #include "scene/json_document.h"
 #include "scene/scene_json.h"
+#include "support/sanitizers.h"
 
 namespace hostile {
 namespace {
@@ -84,7 +85,10 @@ TEST(SceneReading, ManyObjectsParseInLinearTime) {
   const std::string text = Cat({kHead, R"("x": [)", Repeat(R"({"a": 1})", 400000, ","), "]}"});
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Refusal(text), "s.json: unknown key 'x'");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // The old parser took 50 s here, 500 times this one's time; a sanitizer
+  // slows both fifty-fold, so the bound keeps a tenfold margin either way.
+  const auto bound = std::chrono::seconds(VAPORA_TEST_ASAN || VAPORA_TEST_TSAN ? 60 : 5);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
 }
 
 TEST(SceneReading, WhatTheParserWouldHoldIsBounded) {
