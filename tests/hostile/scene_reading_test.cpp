@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +14,6 @@
 
 #include "scene/json_document.h"
 #include "scene/scene_json.h"
-#include "support/sanitizers.h"
 
 namespace hostile {
 namespace {
@@ -80,15 +78,10 @@ TEST(SceneReading, ADuplicateKeyIsRefusedWithTheKeyAndItsPlace) {
 }
 
 // The library's own depth callback made it rescan the parent at every
-// object's end: 400,000 objects took 50 s.
-TEST(SceneReading, ManyObjectsParseInLinearTime) {
+// object's end: 400,000 objects took 50 s (bench_scene times the reading).
+TEST(SceneReading, ManyObjectsAreReadToTheirEnd) {
   const std::string text = Cat({kHead, R"("x": [)", Repeat(R"({"a": 1})", 400000, ","), "]}"});
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Refusal(text), "s.json: unknown key 'x'");
-  // The old parser took 50 s here, 500 times this one's time; a sanitizer
-  // slows both fifty-fold, so the bound keeps a tenfold margin either way.
-  const auto bound = std::chrono::seconds(VAPORA_TEST_ASAN || VAPORA_TEST_TSAN ? 60 : 5);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
 }
 
 TEST(SceneReading, WhatTheParserWouldHoldIsBounded) {
