@@ -3,7 +3,6 @@
 // budget, from files and pipes alike.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "scene/json_document.h"
 #include "scene/scene_json.h"
+#include "support/test_folder.h"
 
 namespace hostile {
 namespace {
@@ -46,10 +46,13 @@ std::string Refusal(const std::string& text) {
   return error;
 }
 
+// A folder of the test's own for any file it writes.
+class SceneReading : public vapora_test::TestFolder {};
+
 constexpr const char* kHead =
     R"({"format": "vapora-scene", "version": 1, "renderSettings": [{"parameters": []}], )";
 
-TEST(SceneReading, ADuplicateKeyIsRefusedWithTheKeyAndItsPlace) {
+TEST_F(SceneReading, ADuplicateKeyIsRefusedWithTheKeyAndItsPlace) {
   const struct {
     std::string text;
     std::string error;
@@ -79,12 +82,12 @@ TEST(SceneReading, ADuplicateKeyIsRefusedWithTheKeyAndItsPlace) {
 
 // The library's own depth callback made it rescan the parent at every
 // object's end: 400,000 objects took 50 s (bench_scene times the reading).
-TEST(SceneReading, ManyObjectsAreReadToTheirEnd) {
+TEST_F(SceneReading, ManyObjectsAreReadToTheirEnd) {
   const std::string text = Cat({kHead, R"("x": [)", Repeat(R"({"a": 1})", 400000, ","), "]}"});
   EXPECT_EQ(Refusal(text), "s.json: unknown key 'x'");
 }
 
-TEST(SceneReading, WhatTheParserWouldHoldIsBounded) {
+TEST_F(SceneReading, WhatTheParserWouldHoldIsBounded) {
   const struct {
     std::string text;
     std::string error;
@@ -110,7 +113,7 @@ TEST(SceneReading, WhatTheParserWouldHoldIsBounded) {
   }
 }
 
-TEST(SceneReading, TheMemoryBudgetStopsTheDocument) {
+TEST_F(SceneReading, TheMemoryBudgetStopsTheDocument) {
   vh::scene::JsonLimits limits;
   limits.memoryBudget = 64 << 10;
   std::string error;
@@ -128,7 +131,7 @@ TEST(SceneReading, TheMemoryBudgetStopsTheDocument) {
 }
 
 // A pipe tells no size: the cap is counted as it is read.
-TEST(SceneReading, APipeIsCountedAsItIsRead) {
+TEST_F(SceneReading, APipeIsCountedAsItIsRead) {
   vh::scene::JsonLimits limits;
   limits.memoryBudget = 1 << 30;
   limits.maxInputBytes = 64 << 10;
@@ -140,15 +143,14 @@ TEST(SceneReading, APipeIsCountedAsItIsRead) {
   ::pclose(pipe);
 }
 
-TEST(SceneReading, AFileThatTellsItsSizeIsRefusedUnread) {
-  const fs::path file = fs::temp_directory_path() / ("vapora-sparse-" + std::to_string(::getpid()));
+TEST_F(SceneReading, AFileThatTellsItsSizeIsRefusedUnread) {
+  const fs::path file = dir_ / "sparse.json";
   std::ofstream(file) << "{";
   fs::resize_file(file, vh::scene::kMaxSceneFileBytes + 1);
   // Read, its zero bytes would end the text: "not JSON".
   std::string error;
   EXPECT_FALSE(vh::scene::LoadScene(file, nullptr, error));
   EXPECT_EQ(error, file.string() + ": cannot read: larger than 256 MiB");
-  fs::remove(file);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -12,6 +11,8 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+
+#include "support/test_folder.h"
 
 namespace vh::img {
 namespace {
@@ -23,17 +24,8 @@ using ::testing::StartsWith;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class ImageIoTest : public ::testing::Test {
+class ImageIoTest : public vapora_test::TestFolder {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("imageio_" + std::to_string(::getpid()) + "_" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::vector<fs::path> Entries() const {
     std::vector<fs::path> names;
     for (const auto& e : fs::directory_iterator(dir_)) {
@@ -41,8 +33,6 @@ class ImageIoTest : public ::testing::Test {
     }
     return names;
   }
-
-  fs::path dir_;
 };
 
 std::string ReadBytes(const fs::path& path) {

@@ -5,7 +5,6 @@
 #include "imageio/png_encoder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "imageio/image_io.h"
+#include "support/test_folder.h"
 
 namespace vh::img {
 namespace {
@@ -63,14 +63,8 @@ std::vector<std::uint8_t> Encode(const ImageBuffer& image, const PngEncoding& en
   return bytes;
 }
 
-class PngEncoderTest : public ::testing::Test {
+class PngEncoderTest : public vapora_test::TestFolder {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / ("png_encoder_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   ImageBuffer decode(const std::vector<std::uint8_t>& bytes) const {
     const fs::path file = dir_ / "encoded.png";
     std::ofstream(file, std::ios::binary)
@@ -81,8 +75,6 @@ class PngEncoderTest : public ::testing::Test {
     EXPECT_TRUE(image) << error;
     return image ? *image : ImageBuffer{};
   }
-
-  fs::path dir_;
 };
 
 TEST_F(PngEncoderTest, EveryFilterDecodesToTheSamplesOnAnyThreadCount) {

@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#if defined(_WIN32)
-#include <process.h>
-#else
+#if !defined(_WIN32)
 #include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 #include <array>
@@ -18,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/test_folder.h"
 
 namespace vapora_test {
 
@@ -71,30 +70,9 @@ inline CommandResult RunShell(const std::string& line, const std::filesystem::pa
   return result;
 }
 
-inline int ProcessId() {
-#if defined(_WIN32)
-  return ::_getpid();
-#else
-  return ::getpid();
-#endif
-}
-
 // A test of the built vapora-host, in a folder of its own that goes with it.
-class HostCommandTest : public ::testing::Test {
+class HostCommandTest : public TestFolder {
  protected:
-  void SetUp() override {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
-    for (char& c : name) {
-      c = c == '/' ? '-' : c;  // parameterised tests are named Prefix/Suite.Test/N
-    }
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vapora-" + std::to_string(ProcessId()) + "-" + name);
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // vapora-host with arguments already quoted for the shell; its stderr is
   // kept in stderr.txt of the folder.
   CommandResult host(const std::string& arguments) const {
@@ -105,9 +83,6 @@ class HostCommandTest : public ::testing::Test {
     line += arguments;
     return RunShell(line, dir_ / "stderr.txt");
   }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::filesystem::path dir_;
 };
 
 }  // namespace vapora_test
