@@ -21,7 +21,10 @@ namespace vfuzz {
 // its channels rendered, its Vapora nodes shown in the editor and their
 // buttons pressed; the scene the host then holds saves and loads back alike,
 // and everything the host handed out comes back once it is freed.
-std::string CheckSceneInput(vh::Host* host, const std::uint8_t* data, std::size_t size);
+// scratch: a folder the file may be written to ("": the text is not read as
+// a file).
+std::string CheckSceneInput(vh::Host* host, const std::uint8_t* data, std::size_t size,
+                            const std::string& scratch);
 
 // A resource folder, its files separated by NUL bytes in this order:
 // c4d_symbols.h, description/xvapora.h, description/xvapora.res,

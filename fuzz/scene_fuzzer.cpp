@@ -1,5 +1,7 @@
-// libFuzzer entry: scene files, parsed and then built, rendered and edited in
-// the process's one host.
+// libFuzzer entry: scene files, parsed, read back from a scratch folder, and
+// then built, rendered and edited in the process's one host.
+#include <string>
+
 #include "fuzz_entry.h"
 #include "fuzz_host.h"
 #include "fuzz_inputs.h"
@@ -14,5 +16,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return vfuzz::StopOnFinding(vfuzz::CheckSceneInput(g_host, data, size));
+  static const std::string scratch = vfuzz::ScratchFolder("scene");
+  return vfuzz::StopOnFinding(vfuzz::CheckSceneInput(g_host, data, size, scratch));
 }

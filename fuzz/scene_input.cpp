@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -127,27 +125,17 @@ void FreeScenes(vh::Host& host) {
   }
 }
 
-// A file of this process's own, on a memory file system when there is one.
-const std::filesystem::path& ScratchFile() {
-  namespace fs = std::filesystem;
-  static const fs::path file = [] {
-    std::error_code ec;
-    const fs::path base =
-        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    return base / ("vapora-fuzz-scene-" + std::to_string(::getpid()) + ".json");
-  }();
-  return file;
-}
-
 // The command reads the file in chunks, the text above was read whole: both
 // must come to the same scene or the same error.
 std::string LoadAsFile(std::string_view text, const std::optional<vh::scene::Scene>& fromText,
-                       const std::string& textError) {
-  const std::filesystem::path& file = ScratchFile();
+                       const std::string& textError, const std::string& scratch) {
+  const std::filesystem::path file = std::filesystem::path(scratch) / "scene.json";
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
     if (!out) {
+      std::remove(file.c_str());
       return {};  // no room to write it: nothing to compare
     }
   }
@@ -171,12 +159,15 @@ std::string LoadAsFile(std::string_view text, const std::optional<vh::scene::Sce
 
 }  // namespace
 
-std::string CheckSceneInput(vh::Host* host, const std::uint8_t* data, std::size_t size) {
+std::string CheckSceneInput(vh::Host* host, const std::uint8_t* data, std::size_t size,
+                            const std::string& scratch) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string error;
   const auto scene = vh::scene::ParseScene(text, IdOf, "fuzz.json", error);
-  if (std::string finding = LoadAsFile(text, scene, error); !finding.empty()) {
-    return finding;
+  if (!scratch.empty()) {
+    if (std::string finding = LoadAsFile(text, scene, error, scratch); !finding.empty()) {
+      return finding;
+    }
   }
   if (!scene) {
     if (!OneLine(error)) {

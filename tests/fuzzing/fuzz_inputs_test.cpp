@@ -5,7 +5,6 @@
 #include "fuzz_inputs.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "core/host.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -51,30 +51,29 @@ int ReplayAll(const std::string& target, const Check& check) {
   return inputs;
 }
 
-TEST(FuzzInputs, SceneFiles) {
+// The checks that write files write them in the test's own folder.
+class FuzzInputs : public vapora_test::TestFolder {};
+
+TEST_F(FuzzInputs, SceneFiles) {
   vh::Host host;
   std::string error;
   ASSERT_NE(host.loadPlugin(VAPORA_TEST_PLUGIN_DIR, error), nullptr) << error;
   EXPECT_GT(ReplayAll("scene",
                       [&](const std::uint8_t* data, std::size_t size) {
-                        return vfuzz::CheckSceneInput(&host, data, size);
+                        return vfuzz::CheckSceneInput(&host, data, size, dir_.string());
                       }),
             0);
 }
 
-TEST(FuzzInputs, ResourceFolders) {
-  const fs::path scratch =
-      fs::temp_directory_path() / ("vapora-fuzz-replay-" + std::to_string(::getpid()));
-  fs::create_directories(scratch);
+TEST_F(FuzzInputs, ResourceFolders) {
   EXPECT_GT(ReplayAll("resource",
                       [&](const std::uint8_t* data, std::size_t size) {
-                        return vfuzz::CheckResourceInput(data, size, scratch.string());
+                        return vfuzz::CheckResourceInput(data, size, dir_.string());
                       }),
             0);
-  fs::remove_all(scratch);
 }
 
-TEST(FuzzInputs, VaporaNodes) {
+TEST_F(FuzzInputs, VaporaNodes) {
   vh::Host host;
   std::string error;
   ASSERT_NE(host.loadPlugin(VAPORA_TEST_PLUGIN_DIR, error), nullptr) << error;
@@ -84,7 +83,7 @@ TEST(FuzzInputs, VaporaNodes) {
       0);
 }
 
-TEST(FuzzInputs, LibraryFiles) {
+TEST_F(FuzzInputs, LibraryFiles) {
   EXPECT_GT(ReplayAll("library", vfuzz::CheckLibraryInput), 0);
 }
 
