@@ -20,11 +20,6 @@ using vapora_test::Lines;
 
 class CommandLine : public vapora_test::HostCommandTest {
  protected:
-  // Appended, not "'" + path: GCC 12 -O3 warns falsely of that (GCC bug 105329).
-  std::string quoted(const std::string& name) const {
-    return std::string(1, '\'').append(path(name)).append(1, '\'');
-  }
-
   // The one line a bad command line gives, after checking that it is one.
   std::string mistake(const std::string& arguments) const {
     const CommandResult r = host(arguments);

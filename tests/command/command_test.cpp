@@ -124,12 +124,8 @@ TEST_F(CommandTest, ARenderWithoutTheThreadsItAskedForWritesTheSameImage) {
   const std::string want = ReadFile(path("full.exr"));
   for (const auto& [given, shown] : {std::pair{"0", "1 threads"}, std::pair{"2", "2 threads"}}) {
     const std::string out = path(std::string("refused-") + given + ".exr");
-    std::string line = "VAPORA_THREAD_FAULT=";
-    line += given;
-    line += " '";
-    line += VAPORA_TEST_HOST_EXE;
-    line += "' render" + options + out + "'";
-    const CommandResult r = vapora_test::RunShell(line, dir_ / "stderr.txt");
+    const CommandResult r = shell(std::string("VAPORA_THREAD_FAULT=") + given + " " +
+                                  vapora_test::HostLine("render" + options + out + "'"));
     ASSERT_EQ(r.exitCode, 0) << given << ": " << r.err;
     EXPECT_THAT(r.out, HasSubstr(shown)) << given;
     EXPECT_EQ(ReadFile(out), want) << given;

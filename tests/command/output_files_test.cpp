@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -38,15 +37,6 @@ constexpr const char* kSmall = "--size 24x16 -q";
 
 class OutputFiles : public vapora_test::HostCommandTest {
  protected:
-  // Appended, not "'" + path: GCC 12 -O3 warns falsely of that (GCC bug 105329).
-  std::string quoted(const std::string& name) const {
-    return std::string(1, '\'').append(path(name)).append(1, '\'');
-  }
-  std::string read(const std::string& name) const { return ReadFile(dir_ / name); }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << text;
-  }
-
   // Every name in the folder but the captured streams.
   std::set<std::string> names() const {
     std::set<std::string> found;
@@ -70,9 +60,7 @@ class OutputFiles : public vapora_test::HostCommandTest {
 
   // Runs with the output fault switch set.
   CommandResult faulty(const std::string& fault, const std::string& arguments) const {
-    return vapora_test::RunShell(
-        "VAPORA_OUTPUT_FAULT=" + fault + " '" + VAPORA_TEST_HOST_EXE + "' " + arguments,
-        dir_ / "stderr.txt");
+    return shell("VAPORA_OUTPUT_FAULT=" + fault + " " + vapora_test::HostLine(arguments));
   }
 
   int open(const std::string& name, int flags) const {
@@ -92,8 +80,7 @@ TEST_F(OutputFiles, ARegularFileIsReplacedWholeAndANewOneMade) {
 }
 
 TEST_F(OutputFiles, ANewFileHasTheUmasksModeAndAReplacedOneKeepsItsModeAndOwner) {
-  const std::string exe = std::string("'") + VAPORA_TEST_HOST_EXE + "'";
-  ASSERT_EQ(vapora_test::RunShell("umask 027; " + exe + " scene -o " + quoted("new.json")).exitCode,
+  ASSERT_EQ(shell("umask 027; " + vapora_test::HostLine("scene -o " + quoted("new.json"))).exitCode,
             0);
   EXPECT_EQ(fs::status(dir_ / "new.json").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -394,7 +381,6 @@ TEST_F(OutputFiles, ASignalDuringTheWriteLeavesTheOldFileAndNothingElse) {
 }
 
 TEST_F(OutputFiles, StandardOutputClosedOrFullIsAnError) {
-  const std::string exe = std::string("'") + VAPORA_TEST_HOST_EXE + "'";
   for (const std::string command :
        {"info", "sample 0.5,0.5", "editor", "editor --json", "scene -o -", "render -q -o -"}) {
     SCOPED_TRACE(command);
@@ -405,8 +391,8 @@ TEST_F(OutputFiles, StandardOutputClosedOrFullIsAnError) {
     EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
 
     // A file size limit of zero stands in for a full disk behind the stream.
-    r = vapora_test::RunShell("(trap '' XFSZ; ulimit -f 0; exec " + exe + " " + command + " >" +
-                              quoted("stdout.txt") + ") 2>&1");
+    r = vapora_test::RunShell("(trap '' XFSZ; ulimit -f 0; exec " + vapora_test::HostLine(command) +
+                              " >" + quoted("stdout.txt") + ") 2>&1");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_THAT(r.out, StartsWith("vapora-host: error: cannot "));
     EXPECT_THAT(r.out, HasSubstr("File too large"));

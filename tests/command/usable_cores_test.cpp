@@ -96,9 +96,8 @@ TEST(UsableCores, TheCommandRendersOnTheCoresItMayUse) {
     GTEST_SKIP() << "needs two cores and taskset";
   }
   // The report goes to standard error when the image goes to standard output.
-  const std::string exe = VAPORA_TEST_HOST_EXE;
-  const vapora_test::CommandResult r =
-      vapora_test::RunShell("taskset -c 1 '" + exe + "' render -q --size 256 -o - 2>&1 >/dev/null");
+  const vapora_test::CommandResult r = vapora_test::RunShell(
+      "taskset -c 1 " + vapora_test::HostLine("render -q --size 256 -o - 2>&1 >/dev/null"));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_THAT(r.out, HasSubstr(", 1 threads,"));
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -23,10 +22,6 @@ class UserFiles : public vapora_test::HostCommandTest {
  protected:
   // The command's exit code; what it says on stderr is in stderr.txt.
   int run(const std::string& arguments) { return host(arguments).exitCode; }
-
-  std::string quoted(const std::string& name) const { return "'" + (dir_ / name).string() + "'"; }
-
-  std::string read(const std::string& name) const { return vapora_test::ReadFile(dir_ / name); }
 
   std::set<std::string> files() const {
     std::set<std::string> names;
@@ -63,7 +58,7 @@ TEST_F(UserFiles, AFailedRenderLeavesThePreviousImageAsItWas) {
   for (const char* image : images) {
     ASSERT_EQ(run("render -q --size 24x16 -o " + quoted(image)), 0);
   }
-  std::ofstream(dir_ / "broken.json") << "{ \"format\": \"vapora-scene\", ";
+  write("broken.json", "{ \"format\": \"vapora-scene\", ");
   std::vector<std::string> runs;
   for (const char* image : images) {
     const std::string out = " -o " + quoted(image);
@@ -76,7 +71,7 @@ TEST_F(UserFiles, AFailedRenderLeavesThePreviousImageAsItWas) {
   }
   // An image path that is a folder, and a format the command does not write.
   fs::create_directories(dir_ / "folder.png");
-  std::ofstream(dir_ / "old.tiff") << "not an image the command makes";
+  write("old.tiff", "not an image the command makes");
   runs.push_back("render -q --size 8 -o " + quoted("folder.png"));
   runs.push_back("render -q --size 8 -o " + quoted("old.tiff"));
   expectFailuresKeepFiles(runs);
@@ -85,7 +80,7 @@ TEST_F(UserFiles, AFailedRenderLeavesThePreviousImageAsItWas) {
 TEST_F(UserFiles, AFailedPressLeavesThePreviousSceneAsItWas) {
   ASSERT_EQ(run("scene -o " + quoted("scene.json")), 0);
   ASSERT_EQ(run("scene --set VAPORA_SCALE=2 -o " + quoted("saved.json")), 0);
-  std::ofstream(dir_ / "broken.json") << "{ \"format\": \"vapora-scene\", ";
+  write("broken.json", "{ \"format\": \"vapora-scene\", ");
   const std::string scene = " " + quoted("scene.json");
   std::vector<std::string> runs;
   for (const std::string& out : {quoted("saved.json"), quoted("scene.json")}) {
@@ -149,7 +144,7 @@ constexpr const char* kForeignScene = R"({
 })";
 
 TEST_F(UserFiles, ASavedSceneLoadsBackAsTheSameScene) {
-  std::ofstream(dir_ / "demanding.json") << kDemandingScene;
+  write("demanding.json", kDemandingScene);
   std::string error;
   struct Save {
     std::string arguments;
@@ -175,7 +170,7 @@ TEST_F(UserFiles, ASavedSceneLoadsBackAsTheSameScene) {
 // save and a load unchanged, bit for bit.
 TEST_F(UserFiles, TheFileFormKeepsEveryValue) {
   for (const char* text : {kDemandingScene, kForeignScene}) {
-    std::ofstream(dir_ / "original.json", std::ios::trunc) << text;
+    write("original.json", text);
     std::string error;
     const auto original = vh::scene::LoadScene(dir_ / "original.json", nullptr, error);
     ASSERT_TRUE(original) << error;

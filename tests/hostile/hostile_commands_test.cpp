@@ -60,19 +60,14 @@ constexpr const char* kVapora = R"({"ref": "v", "type": 1063482})";
 
 class HostileCommands : public vapora_test::HostCommandTest {
  protected:
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  vapora_test::CommandResult run(const std::string& arguments) const { return host(arguments); }
   // Under a time limit, and a memory limit (KiB) where the build allows one.
   vapora_test::CommandResult bounded(const std::string& input, const std::string& arguments,
                                      long memoryKiB) const {
     std::string line = kCanLimitMemory ? "ulimit -v " + std::to_string(memoryKiB) + "; " : "";
     line += input.empty() ? "" : input + " | ";
-    line += "timeout 120 '";
-    line += VAPORA_TEST_HOST_EXE;
-    line += "' " + arguments;
-    return vapora_test::RunShell(line, dir_ / "stderr.txt");
+    line += "timeout 120 ";
+    line += vapora_test::HostLine(arguments);
+    return shell(line);
   }
   static void ExpectOneLine(const vapora_test::CommandResult& r, const std::string& phrase) {
     EXPECT_EQ(r.exitCode, 2) << r.err;
@@ -89,24 +84,24 @@ TEST_F(HostileCommands, CirclesOfLayerShadersEndEveryCommand) {
   write("each_other.json",
         Scene(ColourChannel("a"),
               Cat({LayerShader("a", {"b", "v"}), ", ", LayerShader("b", {"a"}), ", ", kVapora})));
-  const auto plain = run(Cat({"sample '", path("plain.json"), "' 0.5,0.5 0.1,0.9 --channel 7"}));
+  const auto plain = host(Cat({"sample '", path("plain.json"), "' 0.5,0.5 0.1,0.9 --channel 7"}));
   ASSERT_EQ(plain.exitCode, 0) << plain.err;
-  ASSERT_EQ(run(Cat({"render '", path("plain.json"), "' --size 8 -o '", path("plain.png"), "'"}))
+  ASSERT_EQ(host(Cat({"render '", path("plain.json"), "' --size 8 -o '", path("plain.png"), "'"}))
                 .exitCode,
             0);
   for (const char* scene : {"self.json", "each_other.json"}) {
     SCOPED_TRACE(scene);
     const std::string file = path(scene);
-    const auto sampled = run(Cat({"sample '", file, "' 0.5,0.5 0.1,0.9 --channel 7"}));
+    const auto sampled = host(Cat({"sample '", file, "' 0.5,0.5 0.1,0.9 --channel 7"}));
     EXPECT_EQ(sampled.exitCode, 0) << sampled.err;
     EXPECT_EQ(sampled.out, plain.out);
-    EXPECT_EQ(run(Cat({"editor '", file, "'"})).exitCode, 0);
+    EXPECT_EQ(host(Cat({"editor '", file, "'"})).exitCode, 0);
     // The layer shader composites its one Vapora layer at opacity 1.
-    EXPECT_EQ(run(Cat({"render '", file, "' --size 8 -o '", path("circle.png"), "'"})).exitCode, 0);
-    EXPECT_EQ(vapora_test::ReadFile(dir_ / "circle.png"),
-              vapora_test::ReadFile(dir_ / "plain.png"));
+    EXPECT_EQ(host(Cat({"render '", file, "' --size 8 -o '", path("circle.png"), "'"})).exitCode,
+              0);
+    EXPECT_EQ(read("circle.png"), read("plain.png"));
     const auto pressed =
-        run(Cat({"press VAPORA_BUTTON_ALPHA_COPY '", file, "' -o '", path("copied.json"), "'"}));
+        host(Cat({"press VAPORA_BUTTON_ALPHA_COPY '", file, "' -o '", path("copied.json"), "'"}));
     EXPECT_EQ(pressed.exitCode, 0) << pressed.err;
   }
 }
@@ -199,7 +194,7 @@ TEST_F(HostileCommands, RunningOutOfMemoryWhileLoadingIsOneLine) {
 TEST_F(HostileCommands, ADuplicateKeyNamesItsPlace) {
   write("twice.json", Cat({R"({"format": "vapora-scene", "version": 1,
     "renderSettings": [{"parameters": [{"id": 6006, "type": "float", "value": 1.0, "value": 2.0}]}]})"}));
-  ExpectOneLine(run("sample '" + path("twice.json") + "' 0.5,0.5"),
+  ExpectOneLine(host("sample '" + path("twice.json") + "' 0.5,0.5"),
                 path("twice.json") + ": renderSettings[0].parameters[0]: duplicate key 'value'");
 }
 
@@ -208,7 +203,7 @@ TEST_F(HostileCommands, ADuplicateKeyNamesItsPlace) {
 TEST_F(HostileCommands, AShaderTypeTheHostCannotMakeIsRefusedWhereItStands) {
   write("odd.json", Scene(ColourChannel("v"), Cat({kVapora, R"(, {"ref": "odd", "type": 42})"})));
   ExpectOneLine(
-      run("sample '" + path("odd.json") + "' 0.5,0.5"),
+      host("sample '" + path("odd.json") + "' 0.5,0.5"),
       path("odd.json") + ": materials[0].shaders[1].type: cannot create shader 'odd' of type 42");
 }
 
@@ -251,7 +246,7 @@ TEST_F(HostileCommands, PluginFilesThatAreNoUsableLibraryAreRefused) {
     fs::create_directories(folder);
     fs::copy(plugin / "res", folder / "res", fs::copy_options::recursive);
     std::ofstream(folder / "vapora.so", std::ios::binary) << c.content;
-    const auto r = run("--plugin '" + folder.string() + "' info");
+    const auto r = host("--plugin '" + folder.string() + "' info");
     ExpectOneLine(r, "not a plug-in library: " + (folder / "vapora.so").string() + ": " + c.phrase);
   }
 }

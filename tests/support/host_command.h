@@ -70,18 +70,34 @@ inline CommandResult RunShell(const std::string& line, const std::filesystem::pa
   return result;
 }
 
+// The shell's words that start vapora-host with arguments already quoted for
+// the shell.
+inline std::string HostLine(const std::string& arguments) {
+  // Appended piece by piece: GCC 12 misreads the chain of + as out of bounds.
+  std::string line = "'";
+  line += VAPORA_TEST_HOST_EXE;
+  line += "' ";
+  line += arguments;
+  return line;
+}
+
 // A test of the built vapora-host, in a folder of its own that goes with it.
 class HostCommandTest : public TestFolder {
  protected:
   // vapora-host with arguments already quoted for the shell; its stderr is
   // kept in stderr.txt of the folder.
-  CommandResult host(const std::string& arguments) const {
-    // Appended piece by piece: GCC 12 misreads the chain of + as out of bounds.
-    std::string line = "'";
-    line += VAPORA_TEST_HOST_EXE;
-    line += "' ";
-    line += arguments;
-    return RunShell(line, dir_ / "stderr.txt");
+  CommandResult host(const std::string& arguments) const { return shell(HostLine(arguments)); }
+  // A shell line, its stderr kept the same way.
+  CommandResult shell(const std::string& line) const { return RunShell(line, dir_ / "stderr.txt"); }
+
+  // A name in the folder as one word for the shell.
+  std::string quoted(const std::string& name) const {
+    // Appended, not "'" + path: GCC 12 -O3 warns falsely of that (GCC bug 105329).
+    return std::string(1, '\'').append(path(name)).append(1, '\'');
+  }
+  std::string read(const std::string& name) const { return ReadFile(dir_ / name); }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << text;
   }
 };
 
