@@ -91,13 +91,15 @@ TEST_F(CommandLine, MistakesNameTheWordFirstAndSuggestWhatWasMeant) {
        "scene, editor, press, bench, sweep; see vapora-host --help\n"},
       {"--plugin '" VAPORA_TEST_PLUGIN_DIR "'", "vapora-host: no command given"},
       {"frobnicate", "vapora-host: unknown command 'frobnicate'; see vapora-host --help\n"},
-      {"rendr -o x.png",
+      {"rendr -o " + quoted("x.png"),
        "vapora-host: unknown command 'rendr' (did you mean 'render'?); see vapora-host --help\n"},
-      {"render --ouput x.png",
+      {"render --ouput " + quoted("x.png"),
        "vapora-host: unknown option '--ouput' (did you mean '--output'?); "
        "see vapora-host render --help\n"},
-      {"render -o x.png --quite", "unknown option '--quite' (did you mean '--quiet'?)"},
-      {"render -o x.png --sise=8", "unknown option '--sise' (did you mean '--size'?)"},
+      {"render -o " + quoted("x.png") + " --quite",
+       "unknown option '--quite' (did you mean '--quiet'?)"},
+      {"render -o " + quoted("x.png") + " --sise=8",
+       "unknown option '--sise' (did you mean '--size'?)"},
       {"--plugn x info", "unknown option '--plugn' (did you mean '--plugin'?)"},
       {"info --frobnicate", "unknown option '--frobnicate'; see vapora-host info --help\n"},
       {"info extra", "unexpected argument 'extra'; see vapora-host info --help\n"},
@@ -109,7 +111,7 @@ TEST_F(CommandLine, MistakesNameTheWordFirstAndSuggestWhatWasMeant) {
       {"sample 0.5,0.5 --set Width=2",
        "'Width' is the label of 4 parameters; name one: "
        "VAPORA_BAND1_WIDTH, VAPORA_BAND2_WIDTH"},
-      {"sweep -o x.png --vary VAPORA_SCAEL=0:1:2",
+      {"sweep -o " + quoted("x.png") + " --vary VAPORA_SCAEL=0:1:2",
        "error: --vary: unknown parameter 'VAPORA_SCAEL' (did you mean 'VAPORA_SCALE'?)"},
       {"press VAPORA_BUTTON_ABUOT",
        "unknown button 'VAPORA_BUTTON_ABUOT' (did you mean "
@@ -120,6 +122,11 @@ TEST_F(CommandLine, MistakesNameTheWordFirstAndSuggestWhatWasMeant) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
     EXPECT_THAT(mistake(c.arguments), HasSubstr(c.line));
+  }
+  // Outputs are named in the folder: a mistake leaves nothing there, not even
+  // a temporary.
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename(), "stderr.txt");
   }
 }
 

@@ -115,12 +115,13 @@ TEST_F(WrittenPixels, PngDecodesToTheQuantisedSamplesAtEveryDepthAndLevel) {
 }
 
 TEST_F(WrittenPixels, BadOutputOptionsAreOneLineBeforeAnyRender) {
+  // Each names its output in the folder, where a leftover would show.
   const std::string cases[] = {
-      "--png-level 10 -o x.png",
-      "--png-level -1 -o x.png",
-      "--exr-compression lzw -o x.exr",
-      "--bits 12 -o x.png",
-      "-o x.tif",
+      "--png-level 10 -o " + quoted("x.png"),
+      "--png-level -1 -o " + quoted("x.png"),
+      "--exr-compression lzw -o " + quoted("x.exr"),
+      "--bits 12 -o " + quoted("x.png"),
+      "-o " + quoted("x.tif"),
   };
   for (const std::string& arguments : cases) {
     SCOPED_TRACE(arguments);
