@@ -347,9 +347,10 @@ TEST_F(OutputFiles, ATemporarySwappedForALinkIsNeitherWrittenThroughNorRenamed) 
   EXPECT_EQ(names(), (std::set<std::string>{"out.png", "victim.txt"}));
 }
 
-// The command stops itself at a chosen moment of the write (a third of the
-// way into a file of several write blocks, or with every byte written and
-// only the rename left); then a signal arrives. Judged by what is left.
+// The command stops itself at a chosen moment of the write (a fifth of the
+// way into an uncompressed file of 3.1 MB, several write blocks, or with
+// every byte written and only the rename left); then a signal arrives.
+// Judged by what is left.
 TEST_F(OutputFiles, ASignalDuringTheWriteLeavesTheOldFileAndNothingElse) {
   if (!vh::img::OpenExrAvailable()) {
     GTEST_SKIP() << "this build has no OpenEXR";
@@ -358,9 +359,9 @@ TEST_F(OutputFiles, ASignalDuringTheWriteLeavesTheOldFileAndNothingElse) {
   for (const std::string moment : {"stop:600000", "stop:end"}) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1}) {
       SCOPED_TRACE(moment + " signal " + std::to_string(signal));
-      const auto run =
-          vapora_test::SpawnHost({"render", "-q", "--size", "512", "-o", path("out.exr")},
-                                 {"VAPORA_OUTPUT_FAULT=" + moment}, -1, -1);
+      const auto run = vapora_test::SpawnHost(
+          {"render", "-q", "--size", "512", "--exr-compression", "none", "-o", path("out.exr")},
+          {"VAPORA_OUTPUT_FAULT=" + moment}, -1, -1);
       vapora_test::Ended ended;
       ASSERT_TRUE(vapora_test::WaitUntilStopped(run, ended)) << ended.exitCode;
       std::uintmax_t written = 0;

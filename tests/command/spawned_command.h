@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +29,8 @@ struct Ended {
 // Starts vapora-host with arguments; its standard output and error go to
 // the descriptors given (-1: inherited); extra "NAME=VALUE" entries join the
 // environment. The ending signals start at their defaults whatever the test
-// runner ignores.
+// runner ignores, and the command dumps no core: SIGQUIT's would land in
+// ctest's working folder.
 inline Spawned SpawnHost(const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment, int out, int err) {
   std::vector<std::string> argv = {VAPORA_TEST_HOST_EXE};
@@ -68,8 +70,19 @@ inline Spawned SpawnHost(const std::vector<std::string>& arguments,
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // The child takes its limits from this process as it starts.
+  rlimit core{};
+  const bool coreLimitKnown = ::getrlimit(RLIMIT_CORE, &core) == 0;
+  if (coreLimitKnown) {
+    rlimit noCore = core;
+    noCore.rlim_cur = 0;
+    EXPECT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
+  }
   Spawned spawned;
   EXPECT_EQ(posix_spawn(&spawned.pid, args[0], &actions, &attributes, args.data(), envp.data()), 0);
+  if (coreLimitKnown) {
+    ::setrlimit(RLIMIT_CORE, &core);
+  }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return spawned;
