@@ -15,6 +15,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -178,8 +180,21 @@ TEST_F(OutputFiles, AFifoAndASocketAreWrittenToAndStayWhatTheyAre) {
   const std::string expected = rendered(kSmall);
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
   std::string fromFifo;
-  std::thread reader([&] { fromFifo = ReadFile(dir_ / "fifo"); });
+  std::atomic<bool> fifoRead = false;
+  std::thread reader([&] {
+    fromFifo = ReadFile(dir_ / "fifo");
+    fifoRead = true;
+  });
   CommandResult r = host("render --format png " + std::string(kSmall) + " -o " + quoted("fifo"));
+  // A command that failed before opening the FIFO leaves the reader waiting
+  // for a writer; one of the test's own ends the wait, and the test fails.
+  while (!fifoRead) {
+    const int writer = open("fifo", O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) {
+      ::close(writer);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   reader.join();
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(fromFifo, expected);
@@ -203,6 +218,11 @@ TEST_F(OutputFiles, AFifoAndASocketAreWrittenToAndStayWhatTheyAre) {
     ::close(peer);
   });
   r = host("render --format png " + std::string(kSmall) + " -o " + quoted("socket"));
+  // The same for a command that never connected: a connection of the test's
+  // own, behind the command's if there was one, ends the acceptor's wait.
+  const int knock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  ::connect(knock, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::close(knock);
   acceptor.join();
   ::close(listener);
   EXPECT_EQ(r.exitCode, 0) << r.err;
