@@ -5,10 +5,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <map>
 #include <string>
-#include <thread>
 
 #include "support/host_command.h"
 
@@ -91,13 +91,22 @@ TEST(UsableCores, CgroupQuotasLimitTheCoresRoundedUp) {
 }
 
 TEST(UsableCores, TheCommandRendersOnTheCoresItMayUse) {
-  if (std::thread::hardware_concurrency() < 2 ||
+  // Pinned to one of the cores this process may use, whichever they are.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (CPU_COUNT(&allowed) < 2 ||
       vapora_test::RunShell("command -v taskset >/dev/null").exitCode != 0) {
-    GTEST_SKIP() << "needs two cores and taskset";
+    GTEST_SKIP() << "needs two usable cores and taskset";
+  }
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) {
+    ++first;
   }
   // The report goes to standard error when the image goes to standard output.
-  const vapora_test::CommandResult r = vapora_test::RunShell(
-      "taskset -c 1 " + vapora_test::HostLine("render -q --size 256 -o - 2>&1 >/dev/null"));
+  const vapora_test::CommandResult r =
+      vapora_test::RunShell("taskset -c " + std::to_string(first) + " " +
+                            vapora_test::HostLine("render -q --size 256 -o - 2>&1 >/dev/null"));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_THAT(r.out, HasSubstr(", 1 threads,"));
 }
