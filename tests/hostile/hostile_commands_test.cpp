@@ -12,6 +12,7 @@
 
 #include "support/host_command.h"
 #include "support/sanitizers.h"
+#include "support/text.h"
 
 namespace hostile {
 namespace {
@@ -19,19 +20,12 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 namespace fs = std::filesystem;
+using vapora_test::Cat;
 
 // The sanitizers and an emulator reserve address space that a memory limit
 // would refuse.
 const bool kCanLimitMemory = !VAPORA_TEST_ASAN && !VAPORA_TEST_TSAN &&
                              !std::string_view(VAPORA_TEST_HOST_EXE).ends_with("-emulated");
-
-std::string Cat(std::initializer_list<std::string_view> pieces) {
-  std::string out;
-  for (const std::string_view piece : pieces) {
-    out.append(piece);
-  }
-  return out;
-}
 
 std::string Scene(const std::string& materialParameters, const std::string& shaders) {
   return Cat({R"({"format": "vapora-scene", "version": 1, "renderSettings": [{"parameters": []}],

@@ -7,28 +7,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <string>
-#include <string_view>
 
 #include "scene/json_document.h"
 #include "scene/scene_json.h"
 #include "support/test_folder.h"
+#include "support/text.h"
 
 namespace hostile {
 namespace {
 
 using ::testing::StartsWith;
 namespace fs = std::filesystem;
-
-// Joined piece by piece: GCC 12 misreads long chains of + as out of bounds.
-std::string Cat(std::initializer_list<std::string_view> pieces) {
-  std::string out;
-  for (const std::string_view piece : pieces) {
-    out.append(piece);
-  }
-  return out;
-}
+using vapora_test::Cat;
 
 std::string Repeat(const std::string& piece, std::size_t n, const std::string& separator = "") {
   std::string out;
@@ -64,7 +55,7 @@ TEST_F(SceneReading, ADuplicateKeyIsRefusedWithTheKeyAndItsPlace) {
        "s.json: duplicate key 'version'"},
       {Cat({kHead, R"("materials": [{}], "materials": []})"}), "s.json: duplicate key 'materials'"},
       // Past the first keys an object's keys are looked up in a set.
-      {Cat({"{", Repeat(R"("k": 0, )", 1),
+      {Cat({"{", R"("k": 0, )",
             [] {
               std::string keys;
               for (int i = 0; i < 40; ++i) {
