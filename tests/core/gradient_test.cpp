@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "core/host.h"
+#include "support/same_bits.h"
 
 namespace {
 
@@ -181,10 +181,7 @@ TEST_F(Gradient, EveryLookupIsThePlainRulesBitForBit) {
     for (double pos : at) {
       const VhVector got = At(pos);
       const VhVector want = PlainLookup(knots, pos);
-      const bool same = std::bit_cast<uint64_t>(got.x) == std::bit_cast<uint64_t>(want.x) &&
-                        std::bit_cast<uint64_t>(got.y) == std::bit_cast<uint64_t>(want.y) &&
-                        std::bit_cast<uint64_t>(got.z) == std::bit_cast<uint64_t>(want.z);
-      if (!same && ++mismatches <= 5) {
+      if (!vapora_test::SameBits(got, want) && ++mismatches <= 5) {
         ADD_FAILURE() << "gradient " << n << " at " << pos << ": " << got.x << " " << got.y << " "
                       << got.z << " instead of " << want.x << " " << want.y << " " << want.z;
       }

@@ -16,6 +16,7 @@
 #include "core/shading.h"
 #include "counting_shader.h"
 #include "render/render_job.h"
+#include "support/same_bits.h"
 
 namespace hostile {
 namespace {
@@ -194,8 +195,9 @@ TEST_F(LayerGraphs, AChannelInsideAnotherIsPreparedByItselfAndReleasedWithIt) {
   EXPECT_EQ(calls.samples.load(), 1);
   const VhVector want =
       Expected(Stack(15, false), CountingColour(vh::Host::channelData(0.3, 0.6).p));
-  EXPECT_EQ(got.x, want.x);
-  EXPECT_EQ(got.z, want.z);
+  EXPECT_TRUE(vapora_test::SameBits(got, want))
+      << got.x << " " << got.y << " " << got.z << " instead of " << want.x << " " << want.y << " "
+      << want.z;
   host.freeRender(inner);
   host.freeRender(shaders[0]);
   for (const VhNode* node : shaders) {
@@ -232,8 +234,9 @@ TEST_F(LayerGraphs, ThreadsSampleASharedGraphAsOneThreadDoes) {
   }
   for (const auto& samples : got) {
     for (int i = 0; i < kPoints; ++i) {
-      ASSERT_EQ(samples[static_cast<std::size_t>(i)].x, alone[static_cast<std::size_t>(i)].x);
-      ASSERT_EQ(samples[static_cast<std::size_t>(i)].z, alone[static_cast<std::size_t>(i)].z);
+      ASSERT_TRUE(vapora_test::SameBits(samples[static_cast<std::size_t>(i)],
+                                        alone[static_cast<std::size_t>(i)]))
+          << "point " << i;
     }
   }
   host.freeRender(shaders[0]);

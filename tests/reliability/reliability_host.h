@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/host.h"
 #include "core/layer_shader.h"
 #include "core/node.h"
+#include "support/same_bits.h"
 
 namespace reliability {
 
@@ -52,10 +52,7 @@ inline void RunFree(VhNode* node) {
   shader->callbacks.free(shader->instance, node);
 }
 
-// Bit equality: NaN equals NaN and -0 differs from 0.
-inline bool SameBits(const VhVector& a, const VhVector& b) {
-  return std::memcmp(&a, &b, sizeof(VhVector)) == 0;
-}
+using vapora_test::SameBits;
 
 inline std::string Show(const VhVector& c) {
   return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) + ")";
