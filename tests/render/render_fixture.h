@@ -109,10 +109,13 @@ class VaporaHost {
     }
   }
 
-  // One render cycle around a single sample.
-  VhVector sampleOnce(double u, double v, std::int32_t channel = 0) {
+  // One render cycle around a single sample; otherFlags: texture flag bits
+  // besides the channel's.
+  VhVector sampleOnce(double u, double v, std::int32_t channel = 0, std::int32_t otherFlags = 0) {
     host.initRender(node);
-    const VhVector c = host.sampleUv(node, u, v, channel);
+    VhChannelData cd = vh::Host::channelData(u, v, 0.0, channel);
+    cd.texflag |= otherFlags;
+    const VhVector c = host.sample(node, cd);
     host.freeRender(node);
     return c;
   }

@@ -130,11 +130,7 @@ TEST(SampleOutput, PlacesThePatternAndReadsTheGradientWhereItShould) {
   for (const SampleCase& c : cases) {
     VaporaHost scene;
     scene.set(c.params);
-    scene.host.initRender(scene.node);
-    VhChannelData cd = vh::Host::channelData(c.u, c.v, 0.0, c.channel);
-    cd.texflag |= c.otherFlags;
-    const VhVector s = scene.host.sample(scene.node, cd);
-    scene.host.freeRender(scene.node);
+    const VhVector s = scene.sampleOnce(c.u, c.v, c.channel, c.otherFlags);
     EXPECT_EQ(s.x, s.y) << c.name;
     EXPECT_EQ(s.x, s.z) << c.name;
     EXPECT_EQ(s.x, c.expected) << c.name;
