@@ -6,6 +6,7 @@
 #include "core/host.h"
 #include "core/layer_shader.h"
 #include "fuzz_inputs.h"
+#include "support/node_callbacks.h"
 
 namespace vfuzz {
 namespace {
@@ -67,15 +68,6 @@ VhValue FuzzedValue(ByteReader& in, vh::Host& host) {
   }
 }
 
-void RunNodeCallback(VhNode* node, bool init) {
-  auto* shader = static_cast<vh::PluginShaderNode*>(node);
-  if (init) {
-    shader->callbacks.init(shader->instance, node, 0);
-  } else {
-    shader->callbacks.free(shader->instance, node);
-  }
-}
-
 }  // namespace
 
 std::string CheckNodeInput(vh::Host& host, const std::uint8_t* data, std::size_t size) {
@@ -116,14 +108,14 @@ std::string CheckNodeInput(vh::Host& host, const std::uint8_t* data, std::size_t
   }
   switch (in.pick(4)) {
     case 1:
-      RunNodeCallback(node, false);
-      RunNodeCallback(node, true);
+      vapora_test::RunFree(node);
+      vapora_test::RunInit(node);
       break;
     case 2:
-      RunNodeCallback(node, true);
+      vapora_test::RunInit(node);
       break;
     case 3:
-      RunNodeCallback(node, false);
+      vapora_test::RunFree(node);
       break;
     default:
       break;

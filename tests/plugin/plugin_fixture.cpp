@@ -60,16 +60,6 @@ void UseWhiteGradient(vh::Host& host, VhNode* node) {
   host.container(node).set(6504, VhValue::Gradient(white));
 }
 
-void RunFree(VhNode* node) {
-  auto* shader = static_cast<vh::PluginShaderNode*>(node);
-  shader->callbacks.free(shader->instance, node);
-}
-
-bool RunInit(VhNode* node) {
-  auto* shader = static_cast<vh::PluginShaderNode*>(node);
-  return shader->callbacks.init(shader->instance, node, 0) != 0;
-}
-
 void HostTest::SetUp() {
   baseline = host.counters();
 }

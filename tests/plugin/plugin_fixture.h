@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/host.h"
+#include "support/node_callbacks.h"
 
 namespace vapora_test {
 
@@ -49,11 +50,6 @@ std::vector<VhNode*> UnlistedNoiseNodes(vh::Host& host);
 // A flat white gradient under the node's gradient id: with neutral grading a
 // sample is then the band profile itself (a negative profile grades to black).
 void UseWhiteGradient(vh::Host& host, VhNode* node);
-
-// The node's own Free and Init callbacks, as the host runs them on a node it
-// resets without destroying it.
-void RunFree(VhNode* node);
-bool RunInit(VhNode* node);
 
 // A host without any plug-in; the test loads what it needs. Every test ends
 // with everything the host handed out given back.

@@ -14,6 +14,7 @@
 #include "core/host.h"
 #include "core/layer_shader.h"
 #include "core/node.h"
+#include "support/node_callbacks.h"
 #include "support/same_bits.h"
 
 namespace reliability {
@@ -42,16 +43,8 @@ inline vh::Plugin* LoadVapora(vh::Host& host) {
   return plugin;
 }
 
-// The host runs Init and Free on a node it resets without destroying it.
-inline bool RunInit(VhNode* node) {
-  auto* shader = static_cast<vh::PluginShaderNode*>(node);
-  return shader->callbacks.init(shader->instance, node, 0) != 0;
-}
-inline void RunFree(VhNode* node) {
-  auto* shader = static_cast<vh::PluginShaderNode*>(node);
-  shader->callbacks.free(shader->instance, node);
-}
-
+using vapora_test::RunFree;
+using vapora_test::RunInit;
 using vapora_test::SameBits;
 
 inline std::string Show(const VhVector& c) {
