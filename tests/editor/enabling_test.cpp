@@ -2,7 +2,7 @@
 // mode, render engine and the node's place in its material.
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <cstdint>
 #include <optional>
 #include <vector>
 

@@ -52,7 +52,7 @@ class LayerWalk : public ::testing::Test {
     return reads;
   }
 
-  // The chain: 30 layer shaders, each with two layers that both link the
+  // The chain: length layer shaders, each with two layers that both link the
   // next; the last one's layers are given.
   VhNode* chain(int length) {
     std::vector<VhNode*> shaders;

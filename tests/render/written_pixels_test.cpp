@@ -6,8 +6,8 @@
 // values are refused before anything is rendered.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
