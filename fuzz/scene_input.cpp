@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -130,18 +129,19 @@ void FreeScenes(vh::Host& host) {
 std::string LoadAsFile(std::string_view text, const std::optional<vh::scene::Scene>& fromText,
                        const std::string& textError, const std::string& scratch) {
   const std::filesystem::path file = std::filesystem::path(scratch) / "scene.json";
+  std::error_code ec;
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out) {
-      std::remove(file.c_str());
+      std::filesystem::remove(file, ec);
       return {};  // no room to write it: nothing to compare
     }
   }
   std::string error;
   const auto loaded = vh::scene::LoadScene(file, IdOf, error);
-  std::remove(file.c_str());
+  std::filesystem::remove(file, ec);
   if (loaded.has_value() != fromText.has_value()) {
     return "the file loads " + std::string(loaded ? "" : "not ") + "where the text does " +
            (fromText ? "" : "not") + ": " + error + textError;
