@@ -53,10 +53,11 @@ class DescID {
   }
 
   Int32 GetDepth() const { return depth_; }
-  // A level beyond the depth reads as the empty level.
+  // A level beyond the depth reads as the empty level, and so does every
+  // level of a host's record whose depth is out of range.
   const DescLevel& operator[](Int32 pos) const {
     static constexpr DescLevel kNone{};
-    return pos >= 0 && pos < depth_ ? levels_[pos] : kNone;
+    return pos >= 0 && pos < depth_ && depth_ <= VH_DESCID_MAX_DEPTH ? levels_[pos] : kNone;
   }
   // Whether this descriptor's levels begin those of cmp.
   Bool IsPartOf(const DescID& cmp, Int32* pos) const;
@@ -99,13 +100,10 @@ class Description {
   mutable Bool hasSingle_ = false;
 };
 
-// The data of MSG_DESCRIPTION_COMMAND.
+// The data of MSG_DESCRIPTION_COMMAND: the host's own record, so that the
+// message passes on to any node unchanged.
 struct DescriptionCommand {
   DescID _descId;  // the button pressed
-
- private:
-  friend struct ::standin::Access;
-  const void* host_ = nullptr;  // the host's own message data
 };
 
 }  // namespace cinema

@@ -44,19 +44,6 @@ struct standin::Access {
   }
 
   static VhDescId Host(const cinema::DescID& id);
-  static cinema::DescriptionCommand Command(const VhDescriptionCommand* host) {
-    cinema::DescriptionCommand command;
-    command._descId = Id(host->id);
-    command.host_ = host;
-    return command;
-  }
-  // The data the host sent with a message, for the host's own handler.
-  static void* HostData(cinema::Int32 type, void* data) {
-    if (type == MSG_DESCRIPTION_COMMAND && data != nullptr) {
-      return const_cast<void*>(static_cast<const cinema::DescriptionCommand*>(data)->host_);
-    }
-    return data;
-  }
   static cinema::DescID Id(const VhDescId& raw);
 
   static cinema::Description Wrap(VhDescription* description) {
