@@ -54,7 +54,7 @@ struct standin::Access {
   static cinema::InitRenderStruct Record(const VhInitRenderStruct* host) {
     return cinema::InitRenderStruct(host);
   }
-  // The host's own record when there is one, else this one's.
+  // The host's own record, or a default one when the host sent none.
   static const VhInitRenderStruct* Host(const cinema::InitRenderStruct& irs);
 
   static maxon::GradientRenderData Wrap(VhGradientRenderData* data) {
