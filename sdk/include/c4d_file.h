@@ -11,13 +11,10 @@ namespace cinema {
 class Filename {
  public:
   Filename() = default;
-  Filename(const Char* path);           // NOLINT: names are written as literals
-  Filename(const maxon::String& path);  // NOLINT
+  Filename(const Char* path);  // NOLINT: names are written as literals
 
   // The folder that holds this path's last component.
   const Filename GetDirectory() const;
-  String GetString() const;
-  Bool IsPopulated() const { return !path_.empty(); }
 
   // Joins a relative name onto a folder.
   friend const Filename operator+(const Filename& folder, const Filename& name);

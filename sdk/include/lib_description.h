@@ -10,15 +10,11 @@ class AtomArray;  // no selection of several nodes reaches the stand-in's editor
 
 // Entries of a parameter's description container.
 enum {
-  DESC_NAME = 1,
   DESC_SHORT_NAME = 2,  // the label next to the control
 };
 
 // Data types of descriptor levels.
 enum {
-  DTYPE_NONE = VH_DTYPE_NONE,
-  DTYPE_LONG = VH_DTYPE_INT32,
-  DTYPE_BOOL = VH_DTYPE_BOOL,
   DTYPE_REAL = VH_DTYPE_FLOAT,
 };
 
@@ -52,7 +48,6 @@ class DescID {
     return DescID(maxon::IN_PLACE, levels);
   }
 
-  Int32 GetDepth() const { return depth_; }
   // A level beyond the depth reads as the empty level, and so does every
   // level of a host's record whose depth is out of range.
   const DescLevel& operator[](Int32 pos) const {

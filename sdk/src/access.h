@@ -62,13 +62,11 @@ struct standin::Access {
     wrapped.data_ = data;
     return wrapped;
   }
-  static VhGradientRenderData*& Handle(maxon::GradientRenderData& data) { return data.data_; }
 
   // ---- errors and places
   static const char* FileOf(const maxon::SourceLocation& where) { return where.file_; }
   static maxon::Int32 LineOf(const maxon::SourceLocation& where) { return where.line_; }
   static maxon::LoggerRef Logger(const char* id) { return maxon::LoggerRef(id); }
-  static const char* Id(const maxon::LoggerRef& logger) { return logger.id_; }
 
   // ---- resources
   static VhResource* Handle(const cinema::GeResource& resources) { return resources.resource_; }
