@@ -71,10 +71,3 @@ struct standin::Access {
   // ---- resources
   static VhResource* Handle(const cinema::GeResource& resources) { return resources.resource_; }
 };
-
-namespace standin {
-
-// The plug-in's path as the host gave it at start-up; empty before.
-const std::string& PluginPath();
-
-}  // namespace standin

@@ -1,6 +1,7 @@
 // c4d_main and what the host's start-up calls leave behind: the host's
-// tables, the start-up count, the plug-in's path. The resources live in
-// g_resource (resource.cpp) and are released here at the last shutdown.
+// tables, the start-up count, the plug-in's path and GeGetPluginPath, which
+// answers its folder. The resources live in g_resource (resource.cpp) and
+// are released here at the last shutdown.
 #include <cstdint>
 #include <string>
 
@@ -65,8 +66,8 @@ int32_t ShutDown() {
 
 }  // namespace
 
-const std::string& standin::PluginPath() {
-  return g_pluginPath;
+const cinema::Filename cinema::GeGetPluginPath() {
+  return g_pluginPath.empty() ? Filename() : Filename(g_pluginPath.c_str()).GetDirectory();
 }
 
 extern "C" {

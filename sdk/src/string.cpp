@@ -123,9 +123,4 @@ const Filename Filename::GetDirectory() const {
   return Access::File(path_.substr(0, slash));
 }
 
-const Filename GeGetPluginPath() {
-  const std::string& path = standin::PluginPath();
-  return path.empty() ? Filename() : Filename(path.c_str()).GetDirectory();
-}
-
 }  // namespace cinema
