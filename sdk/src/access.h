@@ -35,6 +35,7 @@ struct standin::Access {
     file.path_ = std::move(path);
     return file;
   }
+  static cinema::Filename Directory(const cinema::Filename& file) { return file.GetDirectory(); }
 
   // ---- values and records
   static VhValue* Value(const cinema::GeData& data) { return data.value_; }
@@ -70,4 +71,8 @@ struct standin::Access {
 
   // ---- resources
   static VhResource* Handle(const cinema::GeResource& resources) { return resources.resource_; }
+  static const cinema::String& LoadString(cinema::GeResource& resources, cinema::Int32 id) {
+    return resources.LoadString(id);
+  }
+  static void Free(cinema::GeResource& resources) { resources.Free(); }
 };

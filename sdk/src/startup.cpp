@@ -9,6 +9,8 @@
 
 #define VAPORA_EXPORT __attribute__((visibility("default")))
 
+using standin::Access;
+
 const VhHostTables* standin::g_tables = nullptr;
 
 namespace {
@@ -57,7 +59,7 @@ int32_t ShutDown() {
   }
   if (--g_startCount == 0) {
     cinema::PluginEnd();
-    cinema::g_resource.Free();
+    Access::Free(cinema::g_resource);
     g_pluginPath.clear();
     g_pluginPath.shrink_to_fit();
   }
@@ -67,7 +69,7 @@ int32_t ShutDown() {
 }  // namespace
 
 const cinema::Filename cinema::GeGetPluginPath() {
-  return g_pluginPath.empty() ? Filename() : Filename(g_pluginPath.c_str()).GetDirectory();
+  return g_pluginPath.empty() ? Filename() : Access::Directory(Filename(g_pluginPath.c_str()));
 }
 
 extern "C" {
