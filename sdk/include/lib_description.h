@@ -90,9 +90,7 @@ class Description {
   explicit Description(VhDescription* host) : host_(host) {}
 
   VhDescription* host_;
-  mutable DescID single_;
-  mutable Bool singleRead_ = false;
-  mutable Bool hasSingle_ = false;
+  mutable DescID single_;  // what GetSingleDescID answers
 };
 
 // The data of MSG_DESCRIPTION_COMMAND: the host's own record, so that the

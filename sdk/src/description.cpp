@@ -63,15 +63,12 @@ Bool Description::LoadDescription(Int32 id) {
 }
 
 const DescID* Description::GetSingleDescID() const {
-  if (!singleRead_) {
-    singleRead_ = true;
-    const VhDescId* single = Tables().description->getSingleDescId(host_);
-    hasSingle_ = single != nullptr;
-    if (hasSingle_) {
-      single_ = Access::Id(*single);
-    }
+  const VhDescId* single = Tables().description->getSingleDescId(host_);
+  if (single == nullptr) {
+    return nullptr;
   }
-  return hasSingle_ ? &single_ : nullptr;
+  single_ = Access::Id(*single);
+  return &single_;
 }
 
 BaseContainer* Description::GetParameterI(const DescID& id, AtomArray*) {
