@@ -23,7 +23,8 @@ _vapora_api_check(DocumentedApi.PluginSourcesUseOnlyTheDocumentedSdk "${_plugin_
 _vapora_api_check(DocumentedApi.TheControlCasePasses ${CMAKE_CURRENT_LIST_DIR}/documented_only.cpp)
 _vapora_api_check(DocumentedApi.AStandInNameIsRefused
                   ${CMAKE_CURRENT_LIST_DIR}/reaches_for_standin.cpp)
-# Refused for the right reason: the compiler's marker message, on both lines
-# that reach.
+# Refused for the right reasons: each include of the stand-in's headers (two in
+# angle brackets, one by a relative path) and the compiler's marker message on
+# both lines that reach for its helpers.
 set_tests_properties(DocumentedApi.AStandInNameIsRefused PROPERTIES PASS_REGULAR_EXPRESSION
-  "reaches_for_standin.cpp:9:[0-9]+: error: [^\n]*deprecated: stand-in only.*reaches_for_standin.cpp:10:[0-9]+: error: [^\n]*deprecated: stand-in only")
+  "reaches_for_standin.cpp:3: includes host_abi.h, which is no documented SDK header.*reaches_for_standin.cpp:4: includes standin/standin.h, which is no documented SDK header.*reaches_for_standin.cpp:6: includes [.][.]/abi/host_abi.h, which is no documented SDK header.*reaches_for_standin.cpp:13:[0-9]+: error: [^\n]*deprecated: stand-in only.*reaches_for_standin.cpp:14:[0-9]+: error: [^\n]*deprecated: stand-in only")

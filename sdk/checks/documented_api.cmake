@@ -7,12 +7,24 @@
 # Each file must
 #   - compile without a VAPORA_STANDIN_ONLY diagnostic: nothing of the
 #     stand-in's own namespace standin;
-#   - include only its own headers and the SDK's documented headers, never
-#     the stand-in's own (standin/) or the host boundary (host_abi.h);
+#   - include only its own headers, the SDK's documented headers and, in
+#     angle brackets, the system's; never the stand-in's own (standin/) or
+#     the host boundary (host_abi.h), in either form or by a relative path;
 #   - name nothing of the boundary (Vh..., VH_...) nor the helpers behind the
 #     SDK's macros (maxon::details).
 # It prints one line per finding and fails when there is any.
 cmake_minimum_required(VERSION 3.25)
+
+file(REAL_PATH ${SDK} sdk)
+# Where a header may come from: the plug-in's folders and the SDK's
+# documented headers.
+set(allowed "")
+foreach(folder IN LISTS INCLUDES)
+  file(REAL_PATH ${folder} real)
+  list(APPEND allowed ${real})
+endforeach()
+list(APPEND allowed ${sdk}/include)
+set(standin_folder ${sdk}/include/standin)
 
 set(findings "")
 foreach(file IN LISTS SOURCES)
@@ -20,19 +32,35 @@ foreach(file IN LISTS SOURCES)
   set(number 0)
   foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")
-    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
-      set(header ${CMAKE_MATCH_1})
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]+)[\">]")
+      set(form ${CMAKE_MATCH_1})
+      set(header ${CMAKE_MATCH_2})
+      # The file the compiler would take, by the plug-in's and the SDK's
+      # include paths.
       set(found "")
-      foreach(folder IN LISTS INCLUDES)
+      foreach(folder IN LISTS INCLUDES ITEMS ${sdk}/include ${sdk}/abi)
         if(EXISTS ${folder}/${header})
-          set(found ${folder}/${header})
+          file(REAL_PATH ${folder}/${header} found)
           break()
         endif()
       endforeach()
-      if(NOT found AND EXISTS ${SDK}/include/${header} AND NOT header MATCHES "^standin/")
-        set(found ${SDK}/include/${header})
+      set(documented FALSE)
+      if(found)
+        foreach(folder IN LISTS allowed)
+          cmake_path(IS_PREFIX folder ${found} inside)
+          if(inside)
+            set(documented TRUE)
+            break()
+          endif()
+        endforeach()
+        cmake_path(IS_PREFIX standin_folder ${found} reserved)
+        if(reserved)
+          set(documented FALSE)
+        endif()
+      elseif(form STREQUAL "<")
+        set(documented TRUE)  # a system header
       endif()
-      if(NOT found)
+      if(NOT documented)
         list(APPEND findings "${file}:${number}: includes ${header}, which is no documented SDK header")
       endif()
     endif()

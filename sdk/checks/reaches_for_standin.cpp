@@ -1,5 +1,9 @@
 // Plug-in code that reaches past the documented SDK into the stand-in's own
-// helpers: the documented-API check must refuse it.
+// headers and helpers: the documented-API check must refuse it.
+#include <host_abi.h>
+#include <standin/standin.h>
+
+#include "../abi/host_abi.h"
 #include "c4d.h"
 
 namespace cinema {

@@ -11,19 +11,17 @@ namespace cinema {
 class Filename {
  public:
   Filename() = default;
-  Filename(const Char* path);           // NOLINT: names are written as literals
-  Filename(const maxon::String& path);  // NOLINT
-
-  // The folder that holds this path's last component.
-  const Filename GetDirectory() const;
-  String GetString() const;
-  Bool IsPopulated() const { return !path_.empty(); }
+  Filename(const Char* path);  // NOLINT: names are written as literals
 
   // Joins a relative name onto a folder.
   friend const Filename operator+(const Filename& folder, const Filename& name);
 
  private:
   friend struct ::standin::Access;
+  // The folder that holds this path's last component, for GeGetPluginPath;
+  // the stand-in's own, reached through Access.
+  const Filename GetDirectory() const;
+
   std::string path_;  // UTF-8, the system's separators
 };
 

@@ -1,4 +1,4 @@
-// GeData: one generic value, of the kind GetType() answers.
+// GeData: one generic value.
 #pragma once
 
 #include "c4d_customdatatype.h"
@@ -9,10 +9,7 @@ namespace cinema {
 // Kinds of generic values. DA_VOID is an untyped pointer: the host hands a
 // layer's shader link that way.
 enum DA : Int32 {
-  DA_NIL = VH_DTYPE_NONE,
   DA_VOID = VH_DTYPE_LINK,
-  DA_LONG = VH_DTYPE_INT32,
-  DA_REAL = VH_DTYPE_FLOAT,
 };
 
 class GeData {
@@ -26,11 +23,8 @@ class GeData {
   GeData& operator=(const GeData&) = delete;
   ~GeData();
 
-  Int32 GetType() const;
   // The pointer a DA_VOID value holds, else nullptr.
   void* GetVoid() const;
-  // The custom data of that type held, else nullptr.
-  const CustomDataType* GetCustomDataType(Int32 datatype) const;
 
  private:
   friend struct ::standin::Access;

@@ -35,11 +35,20 @@ using DataAllocator = NodeData*();
 
 namespace maxon::details {
 
-// A T in cleared memory from the host, or nullptr.
+// A T in cleared memory from the host, or nullptr. A constructor that throws
+// gives the memory back before the exception goes on.
 template <typename T, typename... Args>
 T* NewObjClear(Args&&... args) {
   void* storage = ::standin::AllocClear(sizeof(T));
-  return storage != nullptr ? new (storage) T(static_cast<Args&&>(args)...) : nullptr;
+  if (storage == nullptr) {
+    return nullptr;
+  }
+  try {
+    return new (storage) T(static_cast<Args&&>(args)...);
+  } catch (...) {
+    ::standin::FreeMemory(storage);
+    throw;
+  }
 }
 
 }  // namespace maxon::details

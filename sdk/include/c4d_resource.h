@@ -15,13 +15,15 @@ class GeResource {
   // Loads res in the plug-in's folder on the first request; later requests
   // answer the first one's outcome.
   Bool Init();
-  // A string of the string tables; the empty text without resources. Valid
-  // until the resources are freed.
-  const String& LoadString(Int32 id);
-  void Free();
 
  private:
   friend struct ::standin::Access;
+  // The stand-in's own, reached through Access (the plug-in calls
+  // GeLoadString). A string of the string tables; the empty text without
+  // resources. Valid until the resources are freed.
+  const String& LoadString(Int32 id);
+  void Free();
+
   static constexpr int kCachedStrings = 16;
   VhResource* resource_ = nullptr;
   Bool requested_ = false;

@@ -13,24 +13,19 @@ namespace cinema {
 class BaseDocument;
 class VolumeData;  // the stand-in host renders without volume data
 
-// The render-preparation record. Made by the plug-in it carries the host's
-// defaults; handed over by the host it is passed on unchanged.
+// The render-preparation record: the host's own, passed on unchanged to
+// what the plug-in prepares in turn.
 class InitRenderStruct {
  public:
-  InitRenderStruct();
-  explicit InitRenderStruct(const BaseDocument* t_doc);
   InitRenderStruct(const InitRenderStruct&) = delete;
   InitRenderStruct& operator=(const InitRenderStruct&) = delete;
-
-  Int32 GetThreadCount() const;
 
   const BaseDocument* doc = nullptr;  // the document being rendered, or nullptr
 
  private:
   friend struct ::standin::Access;
   explicit InitRenderStruct(const VhInitRenderStruct* host);
-  VhInitRenderStruct record_;
-  const VhInitRenderStruct* host_ = nullptr;
+  const VhInitRenderStruct* host_ = nullptr;  // nullptr when the host sent none
 };
 
 // The host's per-sample record, laid out as the host writes it.

@@ -7,9 +7,7 @@ namespace cinema {
 
 class String : public maxon::String {
  public:
-  using maxon::String::String;
   String() = default;
-  String(const maxon::String& text) : maxon::String(text) {}  // NOLINT: the same text
 };
 
 }  // namespace cinema

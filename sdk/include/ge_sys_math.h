@@ -10,12 +10,8 @@ namespace cinema {
 using maxon::Bool;
 using maxon::Char;
 using maxon::Float;
-using maxon::Float64;
 using maxon::Int;
 using maxon::Int32;
-using maxon::Int64;
-using maxon::UInt;
-using maxon::UInt32;
 using maxon::Vector;
 using Matrix = maxon::Matrix;
 

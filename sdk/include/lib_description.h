@@ -10,15 +10,11 @@ class AtomArray;  // no selection of several nodes reaches the stand-in's editor
 
 // Entries of a parameter's description container.
 enum {
-  DESC_NAME = 1,
   DESC_SHORT_NAME = 2,  // the label next to the control
 };
 
 // Data types of descriptor levels.
 enum {
-  DTYPE_NONE = VH_DTYPE_NONE,
-  DTYPE_LONG = VH_DTYPE_INT32,
-  DTYPE_BOOL = VH_DTYPE_BOOL,
   DTYPE_REAL = VH_DTYPE_FLOAT,
 };
 
@@ -52,11 +48,11 @@ class DescID {
     return DescID(maxon::IN_PLACE, levels);
   }
 
-  Int32 GetDepth() const { return depth_; }
-  // A level beyond the depth reads as the empty level.
+  // A level beyond the depth reads as the empty level, and so does every
+  // level of a host's record whose depth is out of range.
   const DescLevel& operator[](Int32 pos) const {
     static constexpr DescLevel kNone{};
-    return pos >= 0 && pos < depth_ ? levels_[pos] : kNone;
+    return pos >= 0 && pos < depth_ && depth_ <= VH_DESCID_MAX_DEPTH ? levels_[pos] : kNone;
   }
   // Whether this descriptor's levels begin those of cmp.
   Bool IsPartOf(const DescID& cmp, Int32* pos) const;
@@ -94,18 +90,13 @@ class Description {
   explicit Description(VhDescription* host) : host_(host) {}
 
   VhDescription* host_;
-  mutable DescID single_;
-  mutable Bool singleRead_ = false;
-  mutable Bool hasSingle_ = false;
+  mutable DescID single_;  // what GetSingleDescID answers
 };
 
-// The data of MSG_DESCRIPTION_COMMAND.
+// The data of MSG_DESCRIPTION_COMMAND: the host's own record, so that the
+// message passes on to any node unchanged.
 struct DescriptionCommand {
   DescID _descId;  // the button pressed
-
- private:
-  friend struct ::standin::Access;
-  const void* host_ = nullptr;  // the host's own message data
 };
 
 }  // namespace cinema

@@ -35,6 +35,7 @@ struct standin::Access {
     file.path_ = std::move(path);
     return file;
   }
+  static cinema::Filename Directory(const cinema::Filename& file) { return file.GetDirectory(); }
 
   // ---- values and records
   static VhValue* Value(const cinema::GeData& data) { return data.value_; }
@@ -44,19 +45,6 @@ struct standin::Access {
   }
 
   static VhDescId Host(const cinema::DescID& id);
-  static cinema::DescriptionCommand Command(const VhDescriptionCommand* host) {
-    cinema::DescriptionCommand command;
-    command._descId = Id(host->id);
-    command.host_ = host;
-    return command;
-  }
-  // The data the host sent with a message, for the host's own handler.
-  static void* HostData(cinema::Int32 type, void* data) {
-    if (type == MSG_DESCRIPTION_COMMAND && data != nullptr) {
-      return const_cast<void*>(static_cast<const cinema::DescriptionCommand*>(data)->host_);
-    }
-    return data;
-  }
   static cinema::DescID Id(const VhDescId& raw);
 
   static cinema::Description Wrap(VhDescription* description) {
@@ -67,7 +55,7 @@ struct standin::Access {
   static cinema::InitRenderStruct Record(const VhInitRenderStruct* host) {
     return cinema::InitRenderStruct(host);
   }
-  // The host's own record when there is one, else this one's.
+  // The host's own record, or a default one when the host sent none.
   static const VhInitRenderStruct* Host(const cinema::InitRenderStruct& irs);
 
   static maxon::GradientRenderData Wrap(VhGradientRenderData* data) {
@@ -75,21 +63,16 @@ struct standin::Access {
     wrapped.data_ = data;
     return wrapped;
   }
-  static VhGradientRenderData*& Handle(maxon::GradientRenderData& data) { return data.data_; }
 
   // ---- errors and places
   static const char* FileOf(const maxon::SourceLocation& where) { return where.file_; }
   static maxon::Int32 LineOf(const maxon::SourceLocation& where) { return where.line_; }
   static maxon::LoggerRef Logger(const char* id) { return maxon::LoggerRef(id); }
-  static const char* Id(const maxon::LoggerRef& logger) { return logger.id_; }
 
   // ---- resources
   static VhResource* Handle(const cinema::GeResource& resources) { return resources.resource_; }
+  static const cinema::String& LoadString(cinema::GeResource& resources, cinema::Int32 id) {
+    return resources.LoadString(id);
+  }
+  static void Free(cinema::GeResource& resources) { resources.Free(); }
 };
-
-namespace standin {
-
-// The plug-in's path as the host gave it at start-up; empty before.
-const std::string& PluginPath();
-
-}  // namespace standin

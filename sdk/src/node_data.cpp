@@ -17,7 +17,7 @@ void NodeData::Free(GeListNode*) {}
 
 Bool NodeData::Message(GeListNode* node, Int32 type, void* data) {
   const auto handler = Tables().node->baseMessage;
-  return handler == nullptr || handler(As<VhNode>(node), type, Access::HostData(type, data)) != 0;
+  return handler == nullptr || handler(As<VhNode>(node), type, data) != 0;
 }
 
 Bool NodeData::GetDDescription(const GeListNode* node, Description* description,

@@ -77,10 +77,6 @@ void FreeTrampoline(VhInstance* instance, VhNode* node) noexcept {
 
 VhBool MessageTrampoline(VhInstance* instance, VhNode* node, int32_t type, void* data) noexcept {
   try {
-    if (type == MSG_DESCRIPTION_COMMAND && data != nullptr) {
-      DescriptionCommand command = Access::Command(static_cast<const VhDescriptionCommand*>(data));
-      return Obj(instance)->Message(Node(node), type, &command) ? 1 : 0;
-    }
     return Obj(instance)->Message(Node(node), type, data) ? 1 : 0;
   } catch (...) {
     return 0;

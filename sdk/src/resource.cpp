@@ -60,7 +60,7 @@ void GeResource::Free() {
 }
 
 const String& GeLoadString(Int32 id) {
-  return g_resource.LoadString(id);
+  return Access::LoadString(g_resource, id);
 }
 
 }  // namespace cinema

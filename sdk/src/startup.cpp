@@ -1,12 +1,15 @@
 // c4d_main and what the host's start-up calls leave behind: the host's
-// tables, the start-up count, the plug-in's path. The resources live in
-// g_resource (resource.cpp) and are released here at the last shutdown.
+// tables, the start-up count, the plug-in's path and GeGetPluginPath, which
+// answers its folder. The resources live in g_resource (resource.cpp) and
+// are released here at the last shutdown.
 #include <cstdint>
 #include <string>
 
 #include "access.h"
 
 #define VAPORA_EXPORT __attribute__((visibility("default")))
+
+using standin::Access;
 
 const VhHostTables* standin::g_tables = nullptr;
 
@@ -56,7 +59,7 @@ int32_t ShutDown() {
   }
   if (--g_startCount == 0) {
     cinema::PluginEnd();
-    cinema::g_resource.Free();
+    Access::Free(cinema::g_resource);
     g_pluginPath.clear();
     g_pluginPath.shrink_to_fit();
   }
@@ -65,8 +68,8 @@ int32_t ShutDown() {
 
 }  // namespace
 
-const std::string& standin::PluginPath() {
-  return g_pluginPath;
+const cinema::Filename cinema::GeGetPluginPath() {
+  return g_pluginPath.empty() ? Filename() : Access::Directory(Filename(g_pluginPath.c_str()));
 }
 
 extern "C" {

@@ -99,8 +99,6 @@ namespace cinema {
 
 Filename::Filename(const Char* path) : path_(path != nullptr ? path : "") {}
 
-Filename::Filename(const maxon::String& path) : path_(Access::Utf8(path)) {}
-
 const Filename operator+(const Filename& folder, const Filename& name) {
   if (folder.path_.empty()) {
     return name;
@@ -123,15 +121,6 @@ const Filename Filename::GetDirectory() const {
     return Filename("/");
   }
   return Access::File(path_.substr(0, slash));
-}
-
-String Filename::GetString() const {
-  return Access::Adopt(Tables().string->create(path_.data(), path_.size()));
-}
-
-const Filename GeGetPluginPath() {
-  const std::string& path = standin::PluginPath();
-  return path.empty() ? Filename() : Filename(path.c_str()).GetDirectory();
 }
 
 }  // namespace cinema

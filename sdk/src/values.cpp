@@ -35,19 +35,9 @@ GeData::~GeData() {
   }
 }
 
-Int32 GeData::GetType() const {
-  return value_ != nullptr ? Tables().value->getType(value_) : DA_NIL;
-}
-
 void* GeData::GetVoid() const {
   // The host's untyped pointers are its link handles.
   return value_ != nullptr ? const_cast<VhLink*>(Tables().value->getLink(value_)) : nullptr;
-}
-
-const CustomDataType* GeData::GetCustomDataType(Int32 datatype) const {
-  return value_ != nullptr
-             ? static_cast<const CustomDataType*>(Tables().value->getCustomData(value_, datatype))
-             : nullptr;
 }
 
 // ---------------------------------------------------------------- BaseContainer

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 
 #include "core/description.h"
@@ -76,6 +78,40 @@ TEST(Buttons, OtherMessagesOnlyReachTheBaseHandler) {
   EXPECT_TRUE(scene.host.messageBoxes().empty());
   EXPECT_TRUE(scene.host.openedFiles().empty());
   EXPECT_EQ(scene.host.channelShader(scene.material, kAlpha), alpha);
+}
+
+// The plug-in reads the host's command record itself: a depth out of range
+// names no button, whatever its first level holds.
+TEST(Buttons, ACommandOfADepthOutOfRangeNamesNoButton) {
+  EditorHost scene;
+  VhNode* node = scene.vaporaIn(kColour);
+  struct Case {
+    std::int32_t depth;
+    bool shows;  // whether the about box opens
+  };
+  const Case cases[] = {
+      {1, true},  // the depths a descriptor may have
+      {VH_DESCID_MAX_DEPTH, true},
+      {0, false},  // and those it may not
+      {-1, false},
+      {VH_DESCID_MAX_DEPTH + 1, false},
+      {INT32_MAX, false},
+      {INT32_MIN, false},
+  };
+  std::size_t boxes = 0;
+  for (const Case& c : cases) {
+    VhDescriptionCommand command{};
+    for (VhDescLevel& level : command.id.levels) {
+      level = VhDescLevel{kButtonAbout, VH_DTYPE_BUTTON, 0};
+    }
+    command.id.depth = c.depth;
+    const auto before = scene.host.counters();
+    EXPECT_TRUE(scene.host.message(node, VH_MSG_DESCRIPTION_COMMAND, &command)) << c.depth;
+    EXPECT_EQ(scene.host.counters().baseMessageCalls - before.baseMessageCalls, 1) << c.depth;
+    boxes += c.shows ? 1 : 0;
+    EXPECT_EQ(scene.host.messageBoxes().size(), boxes) << c.depth;
+  }
+  EXPECT_TRUE(scene.host.openedFiles().empty());
 }
 
 }  // namespace

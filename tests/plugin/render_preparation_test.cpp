@@ -2,9 +2,13 @@
 // child's settings and preparations, and the owning material's switch.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "core/node.h"
+#include "core/shading.h"
 #include "plugin_fixture.h"
 
 namespace vapora_test {
@@ -103,6 +107,52 @@ TEST_F(PluginRenderPreparation, SwitchesParameter2004OfAStandardOwnerOnly) {
       EXPECT_EQ(value->integer, *c.written);
     }
   }
+}
+
+// The node reads the render's aspect from the document of the host's record,
+// and takes the document only from a record long enough to hold it.
+TEST_F(PluginRenderPreparation, ReadsTheDocumentOnlyFromARecordThatHoldsIt) {
+  VhNode* node = nodeInMaterial();
+  ASSERT_NE(node, nullptr);
+  host.container(host.activeRenderSettings(document)).setFloat(6006, 2.0);
+  auto* shader = static_cast<vh::PluginShaderNode*>(node);
+  const auto sampleAfter = [&](std::int32_t aspectMode, const VhInitRenderStruct* irs) {
+    host.container(node).setInt32(6002, aspectMode);
+    EXPECT_EQ(shader->callbacks.initRender(shader->instance, node, irs), 0);
+    const VhVector colour = host.sampleUv(node, 0.8, 0.5);
+    shader->callbacks.freeRender(shader->instance, node);
+    return colour;
+  };
+  const auto same = [](const VhVector& a, const VhVector& b) {
+    return std::memcmp(&a, &b, sizeof(VhVector)) == 0;
+  };
+  constexpr std::int32_t kNone = 0;
+  constexpr std::int32_t kRender = 2;
+  constexpr std::uint32_t kThroughDocument =
+      offsetof(VhInitRenderStruct, document) + sizeof(VhNode*);
+  const VhVector unstretched = sampleAfter(kNone, nullptr);
+
+  VhInitRenderStruct irs = vh::DefaultInitRenderStruct(document);
+  const VhVector stretched = sampleAfter(kRender, &irs);
+  EXPECT_FALSE(same(stretched, unstretched));  // else the cases below show nothing
+
+  const struct {
+    const char* name;
+    std::uint32_t size;
+    bool readsDocument;
+  } cases[] = {
+      {"the whole record", sizeof(VhInitRenderStruct), true},
+      {"up to the document", kThroughDocument, true},
+      {"short of the document", kThroughDocument - 1, false},
+      {"the header only", offsetof(VhInitRenderStruct, document), false},
+      {"no size", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    irs.size = c.size;
+    EXPECT_TRUE(same(sampleAfter(kRender, &irs), c.readsDocument ? stretched : unstretched));
+  }
+  EXPECT_TRUE(same(sampleAfter(kRender, nullptr), unstretched));
 }
 
 }  // namespace

@@ -42,11 +42,8 @@ class BaseArray {
   }
 
   Int GetCount() const { return count_; }
-  Int GetCapacityCount() const { return capacity_; }
   const T& operator[](Int i) const { return data_[i]; }
   T& operator[](Int i) { return data_[i]; }
-  const T* begin() const { return data_; }
-  const T* end() const { return data_ + count_; }
 
  private:
   Bool Grow() {

@@ -5,29 +5,24 @@
 
 namespace maxon {
 
-// Empty, or an error of some kind and the statement that raised it.
+// Empty, or an error of some kind.
 class Error {
  public:
   constexpr Error() = default;
   constexpr explicit operator Bool() const { return kind_ != 0; }
 
  protected:
-  constexpr Error(Int32 kind, const SourceLocation& where) : kind_(kind), where_(where) {}
+  // Where the error arose is not kept: nothing reads it.
+  constexpr Error(Int32 kind, const SourceLocation&) : kind_(kind) {}
 
  private:
   friend struct ::standin::Access;
   Int32 kind_ = 0;
-  SourceLocation where_{nullptr, 0};
 };
 
 class OutOfMemoryError : public Error {
  public:
   constexpr explicit OutOfMemoryError(const SourceLocation& where) : Error(1, where) {}
-};
-
-class IllegalArgumentError : public Error {
- public:
-  constexpr explicit IllegalArgumentError(const SourceLocation& where) : Error(2, where) {}
 };
 
 class UnexpectedError : public Error {

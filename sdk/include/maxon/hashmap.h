@@ -62,7 +62,7 @@ class HashSet {
   // The slot that holds value, or the empty one where it belongs: Fibonacci
   // hashing spreads aligned addresses over the table, linear probing finds
   // the slot.
-  Slot& SlotFor(const T& value) const {
+  Slot& SlotFor(const T& value) {
     const UInt mask = static_cast<UInt>(capacity_) - 1;
     UInt i = (HashOf(value) * 0x9E3779B97F4A7C15ull) >> shift_;
     while (slots_[i].used && slots_[i].value != value) {

@@ -20,7 +20,6 @@ class Result {
   Result(const Error& error) : error_(error) {}  // NOLINT: so is an error
 
   Bool HasError() const { return static_cast<Bool>(error_); }
-  Bool HasValue() const { return !HasError(); }
   const Error& GetError() const { return error_; }
   // Only meaningful when there is no error.
   const T& GetValue() const& { return value_; }
@@ -39,7 +38,6 @@ class Result<void> {
   Result(const Error& error) : error_(error) {}  // NOLINT
 
   Bool HasError() const { return static_cast<Bool>(error_); }
-  Bool HasValue() const { return !HasError(); }
   const Error& GetError() const { return error_; }
 
  private:
@@ -54,7 +52,6 @@ class Result<T&> {
   Result(const Error& error) : error_(error) {}  // NOLINT
 
   Bool HasError() const { return static_cast<Bool>(error_); }
-  Bool HasValue() const { return !HasError(); }
   const Error& GetError() const { return error_; }
   T& GetValue() const { return *value_; }
 
