@@ -22,8 +22,8 @@
 //
 // For tests, VAPORA_OUTPUT_FAULT makes every output misbehave: "full:N"
 // fails each write past N bytes as a full disk does, "stop:N" stops the
-// process (SIGSTOP) once N bytes are written, and again just before the
-// final rename, so that a test can act at that moment.
+// process (SIGSTOP) once N bytes are written, and "stop:end" just before
+// the final rename, so that a test can act at that moment.
 #pragma once
 
 #include <cstddef>
