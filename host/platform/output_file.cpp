@@ -213,7 +213,6 @@ bool OutputFile::write(const void* data, std::size_t bytes) {
   if (!failure_.empty()) {
     return false;
   }
-  position_ += bytes;
   const char* bytesIn = static_cast<const char*>(data);
   if (buffer_.size() + bytes <= kBufferBytes) {
     buffer_.insert(buffer_.end(), bytesIn, bytesIn + bytes);
@@ -274,7 +273,6 @@ bool OutputFile::seek(std::uint64_t offset) {
   if (SeekFile(fd_, offset) != 0) {
     return fail(SystemReason());
   }
-  position_ = offset;
   return true;
 }
 

@@ -57,7 +57,6 @@ class OutputFile {
   // Only a replaced file can go back and overwrite (an OpenEXR line table).
   bool seekable() const { return kind_ == Kind::Replaced; }
   bool seek(std::uint64_t offset);
-  std::uint64_t position() const { return position_; }
   const std::string& failure() const { return failure_; }
 
   // Puts the bytes in place: "" or the reason of the first failure.
@@ -83,7 +82,6 @@ class OutputFile {
   bool noClobber_ = false;
 
   std::vector<char> buffer_;
-  std::uint64_t position_ = 0;
   std::uint64_t written_ = 0;  // bytes handed to the system, for the fault switch
   std::string failure_;
   bool committed_ = false;
