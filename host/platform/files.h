@@ -65,6 +65,4 @@ int RemoveFile(const std::string& path);
 // system can.
 int SyncFolder(const std::string& folder);
 
-bool IsTerminal(int fd);
-
 }  // namespace vh::platform

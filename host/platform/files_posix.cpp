@@ -161,10 +161,6 @@ int SyncFolder(const std::string& folder) {
   return result;
 }
 
-bool IsTerminal(int fd) {
-  return ::isatty(fd) != 0;
-}
-
 }  // namespace vh::platform
 
 #endif

@@ -164,10 +164,6 @@ int SyncFolder(const std::string&) {
   return 0;
 }
 
-bool IsTerminal(int fd) {
-  return ::_isatty(fd) != 0;
-}
-
 }  // namespace vh::platform
 
 #endif

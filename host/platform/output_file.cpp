@@ -198,10 +198,6 @@ OutputFile::~OutputFile() {
   }
 }
 
-bool OutputFile::isTerminal() const {
-  return kind_ != Kind::Replaced && fd_ >= 0 && IsTerminal(fd_);
-}
-
 bool OutputFile::fail(const std::string& reason) {
   if (failure_.empty()) {
     failure_ = reason;

@@ -49,7 +49,6 @@ class OutputFile {
 
   const std::string& name() const { return name_; }
   bool isStandardOutput() const { return kind_ == Kind::StandardOutput; }
-  bool isTerminal() const;
 
   // False once anything failed; failure() says what.
   bool write(const void* data, std::size_t bytes);
