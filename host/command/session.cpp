@@ -70,7 +70,7 @@ Session::Session(const std::filesystem::path& plugin, const std::string& languag
                        (list.empty() ? "none" : list));
   }
   host_.setLanguage(known == languages.end() ? language : *known);
-  plugin_ = host_.loadPlugin(plugin, error);
+  plugin_ = host_.loadPlugin(library, error);
   if (plugin_ == nullptr) {
     throw CommandError(error.empty() ? "cannot load plug-in '" + plugin.string() + "'" : error);
   }
