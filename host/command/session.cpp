@@ -66,8 +66,7 @@ Session::Session(const std::filesystem::path& plugin, const std::string& languag
     for (const std::string& l : languages) {
       list += (list.empty() ? "" : ", ") + l;
     }
-    throw CommandError("--language " + language + ": the plug-in's string tables are " +
-                       (list.empty() ? "none" : list));
+    throw CommandError("--language " + language + ": the plug-in's string tables are " + list);
   }
   host_.setLanguage(known == languages.end() ? language : *known);
   plugin_ = host_.loadPlugin(library, error);
