@@ -157,7 +157,9 @@ std::optional<int> CgroupQuotaCores(std::string_view cgroups, std::string_view m
   return cores;
 }
 
-int UsableCores() {
+namespace {
+
+int CountUsableCores() {
   int cores = static_cast<int>(std::thread::hardware_concurrency());
 #if defined(_WIN32)
   DWORD_PTR process = 0;
@@ -192,6 +194,15 @@ int UsableCores() {
   }
 #endif
   return std::max(1, cores);
+}
+
+}  // namespace
+
+int UsableCores() {
+  // Read once: bench and the encoders ask again and again, and each reading
+  // parses files of /proc.
+  static const int cores = CountUsableCores();
+  return cores;
 }
 
 }  // namespace vh::platform
