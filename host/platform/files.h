@@ -58,8 +58,10 @@ bool IsSameFile(int fd, const std::string& path);
 
 // Replaces `to` by `from` in one step.
 int RenameOver(const std::string& from, const std::string& to);
-// Gives from's file the name `to` too; errno EEXIST when `to` exists.
-int LinkNew(const std::string& from, const std::string& to);
+// Renames `from` to `to`, which must be free: errno EEXIST when it exists,
+// even if it was made meanwhile. POSIX links the new name and then removes
+// the old; Windows moves the file, which refuses an existing name.
+int RenameToNew(const std::string& from, const std::string& to);
 int RemoveFile(const std::string& path);
 // Puts the folder's names on the disk (after a rename in it), where the
 // system can.

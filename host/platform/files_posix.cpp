@@ -143,8 +143,13 @@ int RenameOver(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str());
 }
 
-int LinkNew(const std::string& from, const std::string& to) {
-  return ::link(from.c_str(), to.c_str());
+int RenameToNew(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    return -1;
+  }
+  // The file has its name; an old name left over is harmless.
+  (void)::unlink(from.c_str());
+  return 0;
 }
 
 int RemoveFile(const std::string& path) {

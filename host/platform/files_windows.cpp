@@ -148,7 +148,7 @@ int RenameOver(const std::string& from, const std::string& to) {
   return 0;
 }
 
-int LinkNew(const std::string& from, const std::string& to) {
+int RenameToNew(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing name.
   if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
     return FailWithLastError();

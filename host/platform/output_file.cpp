@@ -324,10 +324,8 @@ std::string OutputFile::finishReplaced() {
       if (RenameOver(temporary_, target_) != 0) {
         fail(SystemReason());
       }
-    } else if (LinkNew(temporary_, target_) != 0) {
+    } else if (RenameToNew(temporary_, target_) != 0) {
       fail(errno == EEXIST ? "the file exists and is kept (no-clobber)" : SystemReason());
-    } else {
-      RemoveFile(temporary_);
     }
   }
   if (!failure_.empty()) {
