@@ -134,12 +134,15 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, bool noClo
     error = "no file name";
     return nullptr;
   }
-  if (name == "-") {
+  const auto standardOutput = [&name] {
     std::fflush(stdout);  // what the command printed before goes first
 #if defined(_WIN32)
     ::_setmode(1, _O_BINARY);  // image bytes, not text with line ends to translate
 #endif
     return std::unique_ptr<OutputFile>(new OutputFile(name, Kind::StandardOutput, 1));
+  };
+  if (name == "-") {
+    return standardOutput();
   }
   FileFacts facts;
   if (!InspectFile(name, facts)) {
@@ -158,6 +161,11 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, bool noClo
   Destination destination;
   if (!Resolve(name, destination, error)) {
     return nullptr;
+  }
+  // By any name, standard output is "-": the report moves out of its way and
+  // a terminal gets no image bytes.
+  if (destination.descriptor == 1) {
+    return standardOutput();
   }
   if (destination.descriptor || facts.kind == FileKind::Stream) {
     const int fd =

@@ -298,6 +298,24 @@ TEST_F(OutputFiles, DashIsStandardOutputForImagesAndScenes) {
   EXPECT_TRUE(names().empty());
 }
 
+// Standard output named as a file, or through a link to that name, is "-":
+// the bytes alone on it, the report on standard error.
+TEST_F(OutputFiles, StandardOutputByAnyNameIsDash) {
+  fs::create_symlink("/dev/stdout", dir_ / "link");
+  const CommandResult dash = host("scene -o -");
+  ASSERT_EQ(dash.exitCode, 0) << dash.err;
+  EXPECT_EQ(dash.err, "wrote -\n");
+  for (const std::string& name :
+       {std::string("/dev/stdout"), std::string("/dev/fd/1"), path("link")}) {
+    SCOPED_TRACE(name);
+    const CommandResult r = host("scene -o '" + name + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, dash.out);
+    EXPECT_EQ(r.err, "wrote " + name + "\n");
+  }
+  EXPECT_EQ(names(), std::set<std::string>{"link"});
+}
+
 // The fault switch stands in for a full disk: the first write past the
 // byte count fails with ENOSPC, wherever in the file that falls.
 TEST_F(OutputFiles, AFullDiskFailsTheCommandAndKeepsTheOldFile) {
