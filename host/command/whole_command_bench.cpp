@@ -137,14 +137,15 @@ std::string Verdict(double value, double limit) {
   return text;
 }
 
-void PrintTable(const std::vector<Row>& rows, int repeat) {
-  std::printf(
+void PrintTable(std::FILE* to, const std::vector<Row>& rows, int repeat) {
+  std::fprintf(
+      to,
       "whole `vapora-host render` commands, each a new process; runs: %d of each, interleaved; the "
       "median run by its whole time\n",
       repeat);
-  std::printf("%-11s %4s %-9s %8s %8s %7s %-17s %8s %8s %8s %8s %8s %7s %-16s %8s %8s\n", "size",
-              "thr", "output", "whole s", "sample s", "ratio", "goal", "start s", "before s",
-              "after s", "write s", "rest s", "serial", "goal", "peak MB", "file MB");
+  std::fprintf(to, "%-11s %4s %-9s %8s %8s %7s %-17s %8s %8s %8s %8s %8s %7s %-16s %8s %8s\n",
+               "size", "thr", "output", "whole s", "sample s", "ratio", "goal", "start s",
+               "before s", "after s", "write s", "rest s", "serial", "goal", "peak MB", "file MB");
   for (const Row& row : rows) {
     const CommandRun& m = row.median();
     const Phases& p = m.phases;
@@ -158,7 +159,8 @@ void PrintTable(const std::vector<Row>& rows, int repeat) {
     char serialGoal[48];
     std::snprintf(serialGoal, sizeof serialGoal, "<=%.2f %s", kSerialGoal,
                   Verdict(row.serial(), kSerialGoal).c_str());
-    std::printf(
+    std::fprintf(
+        to,
         "%-11s %4d %-9s %8.3f %8.3f %7.2f %-17s %8.3f %8.4f %8.4f %8.3f %8.3f %7.3f %-16s %8.1f "
         "%8.2f\n",
         size.c_str(), row.threads, row.output->name, m.seconds, p.sampling, row.ratio(), goal,
@@ -166,7 +168,7 @@ void PrintTable(const std::vector<Row>& rows, int repeat) {
         m.peakKilobytes >= 0 ? static_cast<double>(m.peakKilobytes) / 1024.0 : -1.0,
         static_cast<double>(m.fileBytes) / 1e6);
   }
-  std::fflush(stdout);
+  std::fflush(to);
 }
 
 nlohmann::json Figures(const std::vector<Row>& rows, int repeat) {
@@ -244,7 +246,7 @@ int RunWholeCommandBench(const GlobalOptions& global, const NodeOptions& node,
     std::sort(row.runs.begin(), row.runs.end(),
               [](const CommandRun& a, const CommandRun& b) { return a.seconds < b.seconds; });
   }
-  PrintTable(rows, bench.repeat);
+  PrintTable(ReportStream(json.get()), rows, bench.repeat);
   if (json) {
     json->write(Figures(rows, bench.repeat).dump(2) + "\n");
     if (std::string failure = json->commit(); !failure.empty()) {

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <thread>
@@ -314,6 +315,22 @@ TEST_F(OutputFiles, StandardOutputByAnyNameIsDash) {
     EXPECT_EQ(r.err, "wrote " + name + "\n");
   }
   EXPECT_EQ(names(), std::set<std::string>{"link"});
+}
+
+// With --json -, both benches keep their table off standard output. The
+// whole commands' folder goes in the test's own.
+TEST_F(OutputFiles, BenchFiguresOnStandardOutputAreTheJsonAlone) {
+  for (const std::string mode : {"", "--commands "}) {
+    SCOPED_TRACE(mode);
+    const CommandResult r =
+        vapora_test::RunShell("TMPDIR=" + quoted("") + " '" + VAPORA_TEST_HOST_EXE + "' bench " +
+                                  mode + "--sizes 8 --threads 1 --repeat 1 -q --json -",
+                              dir_ / "stderr.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(nlohmann::json::accept(r.out)) << r.out;
+    EXPECT_THAT(r.err, HasSubstr("size"));
+  }
+  EXPECT_TRUE(names().empty());
 }
 
 // The fault switch stands in for a full disk: the first write past the
