@@ -181,13 +181,19 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, bool noClo
     return nullptr;
   }
   std::string temporary;
-  const int fd = CreateTemporaryFile(destination.target.parent_path().string(), temporary);
-  if (fd < 0) {
-    error = SystemReason();
-    return nullptr;
+  int fd = -1;
+  int guard = -1;
+  {
+    const EndingSignalsHeld held;  // until the new file is guarded
+    fd = CreateTemporaryFile(destination.target.parent_path().string(), temporary);
+    if (fd < 0) {
+      error = SystemReason();
+      return nullptr;
+    }
+    guard = GuardTemporary(temporary);
   }
   std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::Replaced, fd));
-  file->guard_ = GuardTemporary(temporary);
+  file->guard_ = guard;
   file->temporary_ = std::move(temporary);
   file->target_ = destination.target.string();
   file->replaced_ = facts;

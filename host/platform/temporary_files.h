@@ -6,6 +6,10 @@
 
 #include <string>
 
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
+
 namespace vh::platform {
 
 // A handle for ForgetTemporary; -1 when too many are registered at once
@@ -14,5 +18,20 @@ int GuardTemporary(const std::string& path);
 
 // The file is gone or has its final name: nothing to remove any more.
 void ForgetTemporary(int handle);
+
+// While one lives, the ending signals wait for this thread (POSIX; nothing
+// elsewhere), so that none falls between making a temporary and guarding
+// it. The command makes its outputs before it starts threads of its own.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+#if !defined(_WIN32)
+ private:
+  sigset_t before_;
+#endif
+};
 
 }  // namespace vh::platform
