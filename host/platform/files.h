@@ -35,6 +35,11 @@ bool InspectFile(const std::string& path, FileFacts& facts);
 // not inherited by child processes. Its path goes to name.
 int CreateTemporaryFile(const std::string& folder, std::string& name);
 
+// Makes a folder of a fresh, unpredictable name (prefix and six random
+// letters) in parent, open to its owner only; never one that was there
+// before. Its path goes to name; 0, or -1.
+int CreateTemporaryFolder(const std::string& parent, const std::string& prefix, std::string& name);
+
 // Opens an existing device, FIFO or socket for writing, as it is.
 int OpenStream(const std::string& path);
 

@@ -90,6 +90,19 @@ int CreateTemporaryFile(const std::string& folder, std::string& name) {
   return fd;
 }
 
+int CreateTemporaryFolder(const std::string& parent, const std::string& prefix, std::string& name) {
+  std::string pattern = (parent.empty() ? std::string(".") : parent) + "/" + prefix + "XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  // mkdtemp: mode 0700, a random name, and EEXIST rather than a folder
+  // someone else made.
+  if (::mkdtemp(buffer.data()) == nullptr) {
+    return -1;
+  }
+  name = buffer.data();
+  return 0;
+}
+
 int OpenStream(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
