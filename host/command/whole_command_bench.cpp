@@ -1,7 +1,9 @@
 #include "command/whole_command_bench.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -9,8 +11,10 @@
 #include "command/command_error.h"
 #include "command/output_target.h"
 #include "platform/child_process.h"
+#include "platform/files.h"
 #include "platform/output_file.h"
 #include "platform/process.h"
+#include "platform/temporary_files.h"
 
 namespace vh::command {
 namespace {
@@ -125,6 +129,53 @@ CommandRun RunOnce(const std::vector<std::string>& args, const fs::path& file) {
   return run;
 }
 
+// A new folder of a random name for the commands' images, nobody else's and
+// without links to follow; an ending signal removes it with the images, the
+// commands' own temporaries going with the commands.
+class ImageFolder {
+ public:
+  ImageFolder() {
+    std::error_code ec;
+    const fs::path parent = fs::temp_directory_path(ec);
+    if (ec) {
+      throw CommandError("bench: no folder for temporary files: " + ec.message());
+    }
+    std::string made;
+    const platform::EndingSignalsHeld held;  // until it is guarded
+    if (platform::CreateTemporaryFolder(parent.string(), "vapora-bench-", made) != 0) {
+      throw CommandError("bench: cannot make a folder in " + parent.string() + ": " +
+                         std::strerror(errno));
+    }
+    path_ = made;
+    guards_.push_back(platform::GuardTemporaryFolder(made));
+    for (const Output& output : Outputs()) {
+      const fs::path image = file(output);
+      if (std::find(images_.begin(), images_.end(), image) == images_.end()) {
+        images_.push_back(image);
+        guards_.push_back(platform::GuardTemporary(image.string()));
+      }
+    }
+  }
+  ~ImageFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+    for (const int guard : guards_) {
+      platform::ForgetTemporary(guard);
+    }
+  }
+  ImageFolder(const ImageFolder&) = delete;
+  ImageFolder& operator=(const ImageFolder&) = delete;
+
+  fs::path file(const Output& output) const {
+    return path_ / (std::string("out") + output.extension);
+  }
+
+ private:
+  fs::path path_;
+  std::vector<fs::path> images_;
+  std::vector<int> guards_;
+};
+
 std::string Verdict(double value, double limit) {
   if (limit <= 0.0) {
     return "-";
@@ -209,20 +260,7 @@ int RunWholeCommandBench(const GlobalOptions& global, const NodeOptions& node,
   if (!bench.json.empty()) {
     json = OpenOutput(bench.json, bench.noClobber, false);
   }
-  const fs::path folder =
-      fs::temp_directory_path() / ("vapora-bench-" + std::to_string(platform::ProcessId()));
-  std::error_code fsError;
-  fs::create_directories(folder, fsError);
-  if (fsError) {
-    throw CommandError("bench: cannot make " + folder.string() + ": " + fsError.message());
-  }
-  struct RemoveFolder {
-    fs::path path;
-    ~RemoveFolder() {
-      std::error_code ignored;
-      fs::remove_all(path, ignored);
-    }
-  } removeFolder{folder};
+  const ImageFolder folder;
 
   std::vector<Row> rows;
   for (const vh::cli::ImageSize& size : bench.sizes) {
@@ -236,7 +274,7 @@ int RunWholeCommandBench(const GlobalOptions& global, const NodeOptions& node,
   // output alike.
   for (int r = 0; r < bench.repeat; ++r) {
     for (Row& row : rows) {
-      const fs::path file = folder / (std::string("out") + row.output->extension);
+      const fs::path file = folder.file(*row.output);
       row.runs.push_back(RunOnce(
           RenderArguments(global, node, bench.channel, row.size, row.threads, *row.output, file),
           file));

@@ -428,6 +428,43 @@ TEST_F(OutputFiles, ASignalDuringTheWriteLeavesTheOldFileAndNothingElse) {
   }
 }
 
+// The whole-command bench keeps the commands' images in a folder of its own
+// (in the test's, through TMPDIR); a signal while a command writes one ends
+// that command too and leaves neither the folder nor the figures behind.
+TEST_F(OutputFiles, ASignalDuringBenchCommandsLeavesNoFolderBehind) {
+  const auto commandWrites = [this] {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir_, ec)) {
+      if (entry.path().filename().string().rfind("vapora-bench-", 0) != 0) {
+        continue;
+      }
+      for (const auto& image : fs::directory_iterator(entry.path(), ec)) {
+        if (image.path().filename().string().rfind(".vapora-", 0) == 0) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC);
+    const auto run = vapora_test::SpawnHost({"bench", "--commands", "--sizes", "1024", "--threads",
+                                             "1", "--repeat", "1", "--json", path("figures.json")},
+                                            {"TMPDIR=" + dir_.string()}, out, -1);
+    ::close(out);
+    bool writes = false;
+    for (int i = 0; i < 30000 && !(writes = commandWrites()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(run.pid, signal);
+    const vapora_test::Ended ended = vapora_test::WaitUntilEnded(run);
+    ASSERT_TRUE(writes);
+    EXPECT_EQ(ended.signal, signal);
+    EXPECT_EQ(names(), std::set<std::string>{});
+  }
+}
+
 TEST_F(OutputFiles, StandardOutputClosedOrFullIsAnError) {
   const std::string exe = std::string("'") + VAPORA_TEST_HOST_EXE + "'";
   for (const std::string command :
