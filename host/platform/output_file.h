@@ -1,7 +1,8 @@
 // The one way the command writes a file: images, scenes, figures, to a file
 // name or to standard output.
 //
-// - "-" is standard output, written as it is.
+// - "-" is standard output, written as it is; so is any other name of it
+//   (/dev/stdout, /dev/fd/1, a link to them).
 // - A regular file, or a name not taken yet, is replaced in one step: the
 //   bytes go to a temporary file of a fresh name in the same folder, written
 //   only through the descriptor that created it, then flushed to the disk and
@@ -10,7 +11,7 @@
 //   them). Until then the old file is untouched; the temporary is removed on
 //   every failure, at exit and on a signal that ends the process.
 // - A symbolic link is followed: its target is replaced and the link stays.
-// - A device, a FIFO or a socket (and /dev/stdout, /dev/fd/N) is written to
+// - A device, a FIFO or a socket (and /dev/stderr, /dev/fd/N) is written to
 //   directly and never replaced.
 // - A file the user may not write, a folder, or with noClobber any existing
 //   name, is refused before anything is written. With noClobber the final
