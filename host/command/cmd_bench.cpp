@@ -25,16 +25,14 @@ namespace {
 
 struct BenchOptions {
   NodeOptions node;
-  std::vector<std::string> sizes{"1024x1024", "3840x2160"};
-  std::vector<int> threads{1, 2, 4, 8, 0};
+  std::vector<std::string> sizes;  // empty: the defaults of the mode
+  std::vector<int> threads;
   int repeat = 3;
   int channel = 0;
   std::string json;
   bool noClobber = false;
   bool quiet = false;
   bool commands = false;
-  bool sizesGiven = false;
-  bool threadsGiven = false;
 };
 
 struct Row {
@@ -186,8 +184,16 @@ void WriteJson(platform::OutputFile& out, const std::vector<Row>& rows, int repe
 }
 
 int RunBench(const GlobalOptions& global, const BenchOptions& options) {
+  // Whole commands cost a process each, so they default to one size and count.
+  const std::vector<std::string> sizeTexts =
+      !options.sizes.empty() ? options.sizes
+      : options.commands     ? std::vector<std::string>{"3840x2160"}
+                             : std::vector<std::string>{"1024x1024", "3840x2160"};
+  const std::vector<int> threadCounts = !options.threads.empty() ? options.threads
+                                        : options.commands       ? std::vector<int>{8}
+                                                                 : std::vector<int>{1, 2, 4, 8, 0};
   std::vector<vh::cli::ImageSize> sizes;
-  for (const std::string& text : options.sizes) {
+  for (const std::string& text : sizeTexts) {
     std::string error;
     const auto size = vh::cli::ParseImageSize(text, error);
     if (!size) {
@@ -195,7 +201,7 @@ int RunBench(const GlobalOptions& global, const BenchOptions& options) {
     }
     sizes.push_back(*size);
   }
-  const std::vector<int> threads = ThreadCounts(options.threads);
+  const std::vector<int> threads = ThreadCounts(threadCounts);
   if (options.repeat < 1 || options.repeat > 100) {
     throw CommandError("--repeat must be 1 to 100");
   }
@@ -205,8 +211,8 @@ int RunBench(const GlobalOptions& global, const BenchOptions& options) {
 
   if (options.commands) {
     WholeCommandBench bench;
-    bench.sizes = options.sizesGiven ? sizes : std::vector<vh::cli::ImageSize>{{3840, 2160}};
-    bench.threads = options.threadsGiven ? threads : std::vector<int>{8};
+    bench.sizes = sizes;
+    bench.threads = threads;
     bench.repeat = options.repeat;
     bench.channel = options.channel;
     bench.json = options.json;
@@ -270,16 +276,14 @@ void AddBenchCommand(CommandLine& line, GlobalOptions& global) {
               "--commands 3840x2160)")
       .valueName("SIZE")
       .repeatable()
-      .commaSeparated()
-      .each([options](const std::string&) { options->sizesGiven = true; });
+      .commaSeparated();
   command
       .option("--threads", options->threads,
               "thread counts; once per count or comma-separated; 0 is every core "
               "(default 1,2,4,8,0; with --commands 8)")
       .valueName("N")
       .repeatable()
-      .commaSeparated()
-      .each([options](const std::string&) { options->threadsGiven = true; });
+      .commaSeparated();
   command.option("--repeat", options->repeat, "renders per size and thread count (default 3)")
       .valueName("N");
   AddChannelOption(command, options->channel);

@@ -29,9 +29,7 @@ void AddSceneCommand(CommandLine& line, GlobalOptions& global) {
       session->open(options->scene);
     }
     session->save(*out);
-    if (!out->isStandardOutput()) {
-      std::printf("wrote %s\n", output->name.c_str());
-    }
+    std::fprintf(ReportStream(out.get()), "wrote %s\n", output->name.c_str());
     return 0;
   });
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "command/command_error.h"
+#include "platform/process.h"
 
 namespace vh::command {
 
@@ -88,7 +89,7 @@ std::unique_ptr<platform::OutputFile> OpenOutput(const std::string& name, bool n
   if (!out) {
     Refuse(name, reason);
   }
-  if (binary && out->isStandardOutput() && out->isTerminal()) {
+  if (binary && out->isStandardOutput() && platform::IsTerminal(stdout)) {
     Refuse(name, "standard output is a terminal; redirect it to a file or a pipe");
   }
   return out;

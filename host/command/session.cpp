@@ -66,11 +66,10 @@ Session::Session(const std::filesystem::path& plugin, const std::string& languag
     for (const std::string& l : languages) {
       list += (list.empty() ? "" : ", ") + l;
     }
-    throw CommandError("--language " + language + ": the plug-in's string tables are " +
-                       (list.empty() ? "none" : list));
+    throw CommandError("--language " + language + ": the plug-in's string tables are " + list);
   }
   host_.setLanguage(known == languages.end() ? language : *known);
-  plugin_ = host_.loadPlugin(plugin, error);
+  plugin_ = host_.loadPlugin(library, error);
   if (plugin_ == nullptr) {
     throw CommandError(error.empty() ? "cannot load plug-in '" + plugin.string() + "'" : error);
   }

@@ -1,7 +1,9 @@
 #include "command/whole_command_bench.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -9,8 +11,10 @@
 #include "command/command_error.h"
 #include "command/output_target.h"
 #include "platform/child_process.h"
+#include "platform/files.h"
 #include "platform/output_file.h"
 #include "platform/process.h"
+#include "platform/temporary_files.h"
 
 namespace vh::command {
 namespace {
@@ -125,6 +129,53 @@ CommandRun RunOnce(const std::vector<std::string>& args, const fs::path& file) {
   return run;
 }
 
+// A new folder of a random name for the commands' images, nobody else's and
+// without links to follow; an ending signal removes it with the images, the
+// commands' own temporaries going with the commands.
+class ImageFolder {
+ public:
+  ImageFolder() {
+    std::error_code ec;
+    const fs::path parent = fs::temp_directory_path(ec);
+    if (ec) {
+      throw CommandError("bench: no folder for temporary files: " + ec.message());
+    }
+    std::string made;
+    const platform::EndingSignalsHeld held;  // until it is guarded
+    if (platform::CreateTemporaryFolder(parent.string(), "vapora-bench-", made) != 0) {
+      throw CommandError("bench: cannot make a folder in " + parent.string() + ": " +
+                         std::strerror(errno));
+    }
+    path_ = made;
+    guards_.push_back(platform::GuardTemporaryFolder(made));
+    for (const Output& output : Outputs()) {
+      const fs::path image = file(output);
+      if (std::find(images_.begin(), images_.end(), image) == images_.end()) {
+        images_.push_back(image);
+        guards_.push_back(platform::GuardTemporary(image.string()));
+      }
+    }
+  }
+  ~ImageFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+    for (const int guard : guards_) {
+      platform::ForgetTemporary(guard);
+    }
+  }
+  ImageFolder(const ImageFolder&) = delete;
+  ImageFolder& operator=(const ImageFolder&) = delete;
+
+  fs::path file(const Output& output) const {
+    return path_ / (std::string("out") + output.extension);
+  }
+
+ private:
+  fs::path path_;
+  std::vector<fs::path> images_;
+  std::vector<int> guards_;
+};
+
 std::string Verdict(double value, double limit) {
   if (limit <= 0.0) {
     return "-";
@@ -137,14 +188,15 @@ std::string Verdict(double value, double limit) {
   return text;
 }
 
-void PrintTable(const std::vector<Row>& rows, int repeat) {
-  std::printf(
+void PrintTable(std::FILE* to, const std::vector<Row>& rows, int repeat) {
+  std::fprintf(
+      to,
       "whole `vapora-host render` commands, each a new process; runs: %d of each, interleaved; the "
       "median run by its whole time\n",
       repeat);
-  std::printf("%-11s %4s %-9s %8s %8s %7s %-17s %8s %8s %8s %8s %8s %7s %-16s %8s %8s\n", "size",
-              "thr", "output", "whole s", "sample s", "ratio", "goal", "start s", "before s",
-              "after s", "write s", "rest s", "serial", "goal", "peak MB", "file MB");
+  std::fprintf(to, "%-11s %4s %-9s %8s %8s %7s %-17s %8s %8s %8s %8s %8s %7s %-16s %8s %8s\n",
+               "size", "thr", "output", "whole s", "sample s", "ratio", "goal", "start s",
+               "before s", "after s", "write s", "rest s", "serial", "goal", "peak MB", "file MB");
   for (const Row& row : rows) {
     const CommandRun& m = row.median();
     const Phases& p = m.phases;
@@ -158,7 +210,8 @@ void PrintTable(const std::vector<Row>& rows, int repeat) {
     char serialGoal[48];
     std::snprintf(serialGoal, sizeof serialGoal, "<=%.2f %s", kSerialGoal,
                   Verdict(row.serial(), kSerialGoal).c_str());
-    std::printf(
+    std::fprintf(
+        to,
         "%-11s %4d %-9s %8.3f %8.3f %7.2f %-17s %8.3f %8.4f %8.4f %8.3f %8.3f %7.3f %-16s %8.1f "
         "%8.2f\n",
         size.c_str(), row.threads, row.output->name, m.seconds, p.sampling, row.ratio(), goal,
@@ -166,7 +219,7 @@ void PrintTable(const std::vector<Row>& rows, int repeat) {
         m.peakKilobytes >= 0 ? static_cast<double>(m.peakKilobytes) / 1024.0 : -1.0,
         static_cast<double>(m.fileBytes) / 1e6);
   }
-  std::fflush(stdout);
+  std::fflush(to);
 }
 
 nlohmann::json Figures(const std::vector<Row>& rows, int repeat) {
@@ -207,20 +260,7 @@ int RunWholeCommandBench(const GlobalOptions& global, const NodeOptions& node,
   if (!bench.json.empty()) {
     json = OpenOutput(bench.json, bench.noClobber, false);
   }
-  const fs::path folder =
-      fs::temp_directory_path() / ("vapora-bench-" + std::to_string(platform::ProcessId()));
-  std::error_code fsError;
-  fs::create_directories(folder, fsError);
-  if (fsError) {
-    throw CommandError("bench: cannot make " + folder.string() + ": " + fsError.message());
-  }
-  struct RemoveFolder {
-    fs::path path;
-    ~RemoveFolder() {
-      std::error_code ignored;
-      fs::remove_all(path, ignored);
-    }
-  } removeFolder{folder};
+  const ImageFolder folder;
 
   std::vector<Row> rows;
   for (const vh::cli::ImageSize& size : bench.sizes) {
@@ -234,7 +274,7 @@ int RunWholeCommandBench(const GlobalOptions& global, const NodeOptions& node,
   // output alike.
   for (int r = 0; r < bench.repeat; ++r) {
     for (Row& row : rows) {
-      const fs::path file = folder / (std::string("out") + row.output->extension);
+      const fs::path file = folder.file(*row.output);
       row.runs.push_back(RunOnce(
           RenderArguments(global, node, bench.channel, row.size, row.threads, *row.output, file),
           file));
@@ -244,7 +284,7 @@ int RunWholeCommandBench(const GlobalOptions& global, const NodeOptions& node,
     std::sort(row.runs.begin(), row.runs.end(),
               [](const CommandRun& a, const CommandRun& b) { return a.seconds < b.seconds; });
   }
-  PrintTable(rows, bench.repeat);
+  PrintTable(ReportStream(json.get()), rows, bench.repeat);
   if (json) {
     json->write(Figures(rows, bench.repeat).dump(2) + "\n");
     if (std::string failure = json->commit(); !failure.empty()) {

@@ -117,12 +117,6 @@ std::string WriteImage(platform::OutputFile& out, ImageFormat format, const Imag
   return reason.empty() ? std::string() : CannotWrite(out.name(), reason);
 }
 
-std::string CheckWritePath(const std::filesystem::path& path, const WriteOptions& options) {
-  const std::optional<ImageFormat> format = ImageFormatOf(path);
-  const std::string reason = format ? CheckWriteOptions(*format, options) : UnknownFormat(path);
-  return reason.empty() ? std::string() : CannotWrite(path.string(), reason);
-}
-
 std::string WriteImage(const std::filesystem::path& path, const ImageBuffer& image,
                        const WriteOptions& options) {
   const std::optional<ImageFormat> format = ImageFormatOf(path);

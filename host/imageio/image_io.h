@@ -46,9 +46,6 @@ struct WriteOptions {
 // command refuse before the work rather than after it.
 std::string CheckWriteOptions(ImageFormat format, const WriteOptions& options);
 
-// What WriteImage(path, ...) refuses whatever the image: "" or its one line.
-std::string CheckWritePath(const std::filesystem::path& path, const WriteOptions& options);
-
 // The sample type an image for the format is best held in, so that it is
 // written as it is (ImageBuffer::Unset(type, ...)): UInt8 or UInt16 for PNG,
 // Float or Half for OpenEXR.

@@ -17,7 +17,8 @@ struct ChildRun {
 };
 
 // argv[0] is the program's path; no shell is involved. Standard input is
-// empty.
+// empty. A signal that ends this process ends the child first
+// (temporary_files.h).
 ChildRun RunChild(const std::vector<std::string>& argv);
 
 }  // namespace vh::platform

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/child_process.h"
+#include "platform/temporary_files.h"
 
 extern char** environ;
 
@@ -41,7 +42,21 @@ ChildRun RunChild(const std::vector<std::string>& argv) {
 
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+  int spawned = 0;
+  {
+    // Guarded from its first moment, the child starts with the signals as
+    // they were.
+    const EndingSignalsHeld held;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &held.before());
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    spawned = posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned == 0) {
+      GuardChild(pid);
+    }
+  }
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   if (spawned != 0) {
@@ -59,6 +74,12 @@ ChildRun RunChild(const std::vector<std::string>& argv) {
     }
   }
   close(pipeEnds[0]);
+  // Ended, but kept as it is until forgotten, so that a signal meanwhile
+  // is not passed on to another process of the same id.
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  ForgetChild();
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0) {

@@ -35,6 +35,11 @@ bool InspectFile(const std::string& path, FileFacts& facts);
 // not inherited by child processes. Its path goes to name.
 int CreateTemporaryFile(const std::string& folder, std::string& name);
 
+// Makes a folder of a fresh, unpredictable name (prefix and six random
+// letters) in parent, open to its owner only; never one that was there
+// before. Its path goes to name; 0, or -1.
+int CreateTemporaryFolder(const std::string& parent, const std::string& prefix, std::string& name);
+
 // Opens an existing device, FIFO or socket for writing, as it is.
 int OpenStream(const std::string& path);
 
@@ -58,13 +63,13 @@ bool IsSameFile(int fd, const std::string& path);
 
 // Replaces `to` by `from` in one step.
 int RenameOver(const std::string& from, const std::string& to);
-// Gives from's file the name `to` too; errno EEXIST when `to` exists.
-int LinkNew(const std::string& from, const std::string& to);
+// Renames `from` to `to`, which must be free: errno EEXIST when it exists,
+// even if it was made meanwhile. POSIX links the new name and then removes
+// the old; Windows moves the file, which refuses an existing name.
+int RenameToNew(const std::string& from, const std::string& to);
 int RemoveFile(const std::string& path);
 // Puts the folder's names on the disk (after a rename in it), where the
 // system can.
 int SyncFolder(const std::string& folder);
-
-bool IsTerminal(int fd);
 
 }  // namespace vh::platform

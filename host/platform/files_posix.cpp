@@ -90,6 +90,19 @@ int CreateTemporaryFile(const std::string& folder, std::string& name) {
   return fd;
 }
 
+int CreateTemporaryFolder(const std::string& parent, const std::string& prefix, std::string& name) {
+  std::string pattern = (parent.empty() ? std::string(".") : parent) + "/" + prefix + "XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  // mkdtemp: mode 0700, a random name, and EEXIST rather than a folder
+  // someone else made.
+  if (::mkdtemp(buffer.data()) == nullptr) {
+    return -1;
+  }
+  name = buffer.data();
+  return 0;
+}
+
 int OpenStream(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
@@ -143,8 +156,13 @@ int RenameOver(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str());
 }
 
-int LinkNew(const std::string& from, const std::string& to) {
-  return ::link(from.c_str(), to.c_str());
+int RenameToNew(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    return -1;
+  }
+  // The file has its name; an old name left over is harmless.
+  (void)::unlink(from.c_str());
+  return 0;
 }
 
 int RemoveFile(const std::string& path) {
@@ -159,10 +177,6 @@ int SyncFolder(const std::string& folder) {
   const int result = ::fsync(fd);
   ::close(fd);
   return result;
-}
-
-bool IsTerminal(int fd) {
-  return ::isatty(fd) != 0;
 }
 
 }  // namespace vh::platform

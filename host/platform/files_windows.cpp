@@ -52,6 +52,15 @@ std::filesystem::path Wide(const std::string& path) {
   return std::filesystem::path(path);
 }
 
+std::string RandomLetters(std::random_device& random) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string letters;
+  for (int i = 0; i < 6; ++i) {
+    letters += kLetters[random() % (sizeof kLetters - 1)];
+  }
+  return letters;
+}
+
 }  // namespace
 
 bool InspectFile(const std::string& path, FileFacts& facts) {
@@ -77,15 +86,10 @@ bool InspectFile(const std::string& path, FileFacts& facts) {
 }
 
 int CreateTemporaryFile(const std::string& folder, std::string& name) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
   const std::filesystem::path base = folder.empty() ? std::filesystem::path(".") : Wide(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string leaf = ".vapora-";
-    for (int i = 0; i < 6; ++i) {
-      leaf += kLetters[random() % (sizeof kLetters - 1)];
-    }
-    const std::filesystem::path candidate = base / leaf;
+    const std::filesystem::path candidate = base / (".vapora-" + RandomLetters(random));
     const int fd =
         ::_wopen(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                  _S_IREAD | _S_IWRITE);
@@ -95,6 +99,24 @@ int CreateTemporaryFile(const std::string& folder, std::string& name) {
     }
     if (errno != EEXIST) {
       return -1;
+    }
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int CreateTemporaryFolder(const std::string& parent, const std::string& prefix, std::string& name) {
+  std::random_device random;
+  const std::filesystem::path base = parent.empty() ? std::filesystem::path(".") : Wide(parent);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate = base / (prefix + RandomLetters(random));
+    // Fails on any name already taken, so the folder is always a new one.
+    if (CreateDirectoryW(candidate.c_str(), nullptr) != 0) {
+      name = candidate.string();
+      return 0;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      return FailWithLastError();
     }
   }
   errno = EEXIST;
@@ -148,7 +170,7 @@ int RenameOver(const std::string& from, const std::string& to) {
   return 0;
 }
 
-int LinkNew(const std::string& from, const std::string& to) {
+int RenameToNew(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing name.
   if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
     return FailWithLastError();
@@ -162,10 +184,6 @@ int RemoveFile(const std::string& path) {
 
 int SyncFolder(const std::string&) {
   return 0;
-}
-
-bool IsTerminal(int fd) {
-  return ::_isatty(fd) != 0;
 }
 
 }  // namespace vh::platform

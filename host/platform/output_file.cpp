@@ -134,12 +134,15 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, bool noClo
     error = "no file name";
     return nullptr;
   }
-  if (name == "-") {
+  const auto standardOutput = [&name] {
     std::fflush(stdout);  // what the command printed before goes first
 #if defined(_WIN32)
     ::_setmode(1, _O_BINARY);  // image bytes, not text with line ends to translate
 #endif
     return std::unique_ptr<OutputFile>(new OutputFile(name, Kind::StandardOutput, 1));
+  };
+  if (name == "-") {
+    return standardOutput();
   }
   FileFacts facts;
   if (!InspectFile(name, facts)) {
@@ -159,6 +162,11 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, bool noClo
   if (!Resolve(name, destination, error)) {
     return nullptr;
   }
+  // By any name, standard output is "-": the report moves out of its way and
+  // a terminal gets no image bytes.
+  if (destination.descriptor == 1) {
+    return standardOutput();
+  }
   if (destination.descriptor || facts.kind == FileKind::Stream) {
     const int fd =
         destination.descriptor ? DuplicateDescriptor(*destination.descriptor) : OpenStream(name);
@@ -173,13 +181,19 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, bool noClo
     return nullptr;
   }
   std::string temporary;
-  const int fd = CreateTemporaryFile(destination.target.parent_path().string(), temporary);
-  if (fd < 0) {
-    error = SystemReason();
-    return nullptr;
+  int fd = -1;
+  int guard = -1;
+  {
+    const EndingSignalsHeld held;  // until the new file is guarded
+    fd = CreateTemporaryFile(destination.target.parent_path().string(), temporary);
+    if (fd < 0) {
+      error = SystemReason();
+      return nullptr;
+    }
+    guard = GuardTemporary(temporary);
   }
   std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::Replaced, fd));
-  file->guard_ = GuardTemporary(temporary);
+  file->guard_ = guard;
   file->temporary_ = std::move(temporary);
   file->target_ = destination.target.string();
   file->replaced_ = facts;
@@ -198,10 +212,6 @@ OutputFile::~OutputFile() {
   }
 }
 
-bool OutputFile::isTerminal() const {
-  return kind_ != Kind::Replaced && fd_ >= 0 && IsTerminal(fd_);
-}
-
 bool OutputFile::fail(const std::string& reason) {
   if (failure_.empty()) {
     failure_ = reason;
@@ -213,7 +223,6 @@ bool OutputFile::write(const void* data, std::size_t bytes) {
   if (!failure_.empty()) {
     return false;
   }
-  position_ += bytes;
   const char* bytesIn = static_cast<const char*>(data);
   if (buffer_.size() + bytes <= kBufferBytes) {
     buffer_.insert(buffer_.end(), bytesIn, bytesIn + bytes);
@@ -274,7 +283,6 @@ bool OutputFile::seek(std::uint64_t offset) {
   if (SeekFile(fd_, offset) != 0) {
     return fail(SystemReason());
   }
-  position_ = offset;
   return true;
 }
 
@@ -330,10 +338,8 @@ std::string OutputFile::finishReplaced() {
       if (RenameOver(temporary_, target_) != 0) {
         fail(SystemReason());
       }
-    } else if (LinkNew(temporary_, target_) != 0) {
+    } else if (RenameToNew(temporary_, target_) != 0) {
       fail(errno == EEXIST ? "the file exists and is kept (no-clobber)" : SystemReason());
-    } else {
-      RemoveFile(temporary_);
     }
   }
   if (!failure_.empty()) {

@@ -1,7 +1,8 @@
 // The one way the command writes a file: images, scenes, figures, to a file
 // name or to standard output.
 //
-// - "-" is standard output, written as it is.
+// - "-" is standard output, written as it is; so is any other name of it
+//   (/dev/stdout, /dev/fd/1, a link to them).
 // - A regular file, or a name not taken yet, is replaced in one step: the
 //   bytes go to a temporary file of a fresh name in the same folder, written
 //   only through the descriptor that created it, then flushed to the disk and
@@ -10,7 +11,7 @@
 //   them). Until then the old file is untouched; the temporary is removed on
 //   every failure, at exit and on a signal that ends the process.
 // - A symbolic link is followed: its target is replaced and the link stays.
-// - A device, a FIFO or a socket (and /dev/stdout, /dev/fd/N) is written to
+// - A device, a FIFO or a socket (and /dev/stderr, /dev/fd/N) is written to
 //   directly and never replaced.
 // - A file the user may not write, a folder, or with noClobber any existing
 //   name, is refused before anything is written. With noClobber the final
@@ -22,8 +23,8 @@
 //
 // For tests, VAPORA_OUTPUT_FAULT makes every output misbehave: "full:N"
 // fails each write past N bytes as a full disk does, "stop:N" stops the
-// process (SIGSTOP) once N bytes are written, and again just before the
-// final rename, so that a test can act at that moment.
+// process (SIGSTOP) once N bytes are written, and "stop:end" just before
+// the final rename, so that a test can act at that moment.
 #pragma once
 
 #include <cstddef>
@@ -49,7 +50,6 @@ class OutputFile {
 
   const std::string& name() const { return name_; }
   bool isStandardOutput() const { return kind_ == Kind::StandardOutput; }
-  bool isTerminal() const;
 
   // False once anything failed; failure() says what.
   bool write(const void* data, std::size_t bytes);
@@ -57,7 +57,6 @@ class OutputFile {
   // Only a replaced file can go back and overwrite (an OpenEXR line table).
   bool seekable() const { return kind_ == Kind::Replaced; }
   bool seek(std::uint64_t offset);
-  std::uint64_t position() const { return position_; }
   const std::string& failure() const { return failure_; }
 
   // Puts the bytes in place: "" or the reason of the first failure.
@@ -83,7 +82,6 @@ class OutputFile {
   bool noClobber_ = false;
 
   std::vector<char> buffer_;
-  std::uint64_t position_ = 0;
   std::uint64_t written_ = 0;  // bytes handed to the system, for the fault switch
   std::string failure_;
   bool committed_ = false;

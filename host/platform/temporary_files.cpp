@@ -1,6 +1,7 @@
 #include "platform/temporary_files.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -8,9 +9,12 @@
 #include <mutex>
 
 #if defined(_WIN32)
+#include <direct.h>
 #include <io.h>
 #else
+#include <pthread.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -22,11 +26,14 @@ namespace {
 struct Slot {
   std::atomic<bool> taken{false};
   std::atomic<bool> armed{false};  // path holds a file to remove
+  std::atomic<bool> folder{false};
   char path[4096] = {};
 };
 
 Slot g_slots[16];
+std::atomic<long> g_child{0};
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<long>::is_always_lock_free);
 
 // Every signal whose default action ends the process and that does not
 // report a fault of the program itself.
@@ -38,18 +45,45 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,  
 #endif
 
 void RemoveGuardedFiles() {
-  for (Slot& slot : g_slots) {
-    if (slot.armed.exchange(false)) {
+  // The files first, then the folders they were in.
+  for (const bool folders : {false, true}) {
+    for (Slot& slot : g_slots) {
+      if (slot.folder.load() == folders && slot.armed.exchange(false)) {
 #if defined(_WIN32)
-      ::_unlink(slot.path);
+        if (folders) {
+          ::_rmdir(slot.path);
+        } else {
+          ::_unlink(slot.path);
+        }
 #else
-      ::unlink(slot.path);
+        if (folders) {
+          ::rmdir(slot.path);
+        } else {
+          ::unlink(slot.path);
+        }
 #endif
+      }
     }
   }
 }
 
+void EndChild(int signal) {
+#if defined(_WIN32)
+  (void)signal;
+#else
+  const int saved = errno;
+  if (const pid_t child = static_cast<pid_t>(g_child.exchange(0)); child > 0) {
+    ::kill(child, signal);
+    ::kill(child, SIGCONT);  // a stopped child would never act on it
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  errno = saved;
+#endif
+}
+
 void OnEndingSignal(int signal) {
+  EndChild(signal);
   RemoveGuardedFiles();
   // Blocked until this handler returns, the signal then ends the process
   // as it would have without the handler.
@@ -79,11 +113,13 @@ void InstallHandlers() {
   }
 }
 
-}  // namespace
-
-int GuardTemporary(const std::string& path) {
+void EnsureHandlers() {
   static std::once_flag installed;
   std::call_once(installed, InstallHandlers);
+}
+
+int Guard(const std::string& path, bool folder) {
+  EnsureHandlers();
   if (path.size() >= sizeof g_slots[0].path) {
     return -1;
   }
@@ -91,11 +127,22 @@ int GuardTemporary(const std::string& path) {
     bool expected = false;
     if (g_slots[i].taken.compare_exchange_strong(expected, true)) {
       std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
+      g_slots[i].folder.store(folder);
       g_slots[i].armed.store(true);
       return i;
     }
   }
   return -1;
+}
+
+}  // namespace
+
+int GuardTemporary(const std::string& path) {
+  return Guard(path, false);
+}
+
+int GuardTemporaryFolder(const std::string& path) {
+  return Guard(path, true);
 }
 
 void ForgetTemporary(int handle) {
@@ -104,5 +151,32 @@ void ForgetTemporary(int handle) {
     g_slots[handle].taken.store(false);
   }
 }
+
+void GuardChild(long pid) {
+  EnsureHandlers();
+  g_child.store(pid);
+}
+
+void ForgetChild() {
+  g_child.store(0);
+}
+
+#if defined(_WIN32)
+EndingSignalsHeld::EndingSignalsHeld() = default;
+EndingSignalsHeld::~EndingSignalsHeld() = default;
+#else
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal : kEndingSignals) {
+    sigaddset(&ending, signal);
+  }
+  pthread_sigmask(SIG_BLOCK, &ending, &before_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+#endif
 
 }  // namespace vh::platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -53,7 +54,10 @@ std::optional<int> CoresOf(std::int64_t quota, std::int64_t period) {
   if (quota <= 0 || period <= 0) {
     return std::nullopt;
   }
-  return static_cast<int>(std::max<std::int64_t>(1, (quota + period - 1) / period));
+  // Rounded up without overflow; more cores than an int holds must not wrap
+  // round to a few.
+  const std::int64_t cores = quota / period + (quota % period != 0 ? 1 : 0);
+  return static_cast<int>(std::clamp<std::int64_t>(cores, 1, INT_MAX));
 }
 
 // cgroup v2: "max 100000" or "QUOTA PERIOD".
@@ -153,7 +157,9 @@ std::optional<int> CgroupQuotaCores(std::string_view cgroups, std::string_view m
   return cores;
 }
 
-int UsableCores() {
+namespace {
+
+int CountUsableCores() {
   int cores = static_cast<int>(std::thread::hardware_concurrency());
 #if defined(_WIN32)
   DWORD_PTR process = 0;
@@ -188,6 +194,15 @@ int UsableCores() {
   }
 #endif
   return std::max(1, cores);
+}
+
+}  // namespace
+
+int UsableCores() {
+  // Read once: bench and the encoders ask again and again, and each reading
+  // parses files of /proc.
+  static const int cores = CountUsableCores();
+  return cores;
 }
 
 }  // namespace vh::platform

@@ -9,7 +9,8 @@
 
 namespace vh::platform {
 
-// At least 1.
+// At least 1. Read when first asked; the process's affinity and quota are
+// taken to stay as they were.
 int UsableCores();
 
 // The cores a cgroup CPU quota (version 1 or 2) grants, rounded up, the

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <thread>
@@ -305,6 +306,40 @@ TEST_F(OutputFiles, DashIsStandardOutputForImagesAndScenes) {
   EXPECT_TRUE(names().empty());
 }
 
+// Standard output named as a file, or through a link to that name, is "-":
+// the bytes alone on it, the report on standard error.
+TEST_F(OutputFiles, StandardOutputByAnyNameIsDash) {
+  fs::create_symlink("/dev/stdout", dir_ / "link");
+  const CommandResult dash = host("scene -o -");
+  ASSERT_EQ(dash.exitCode, 0) << dash.err;
+  EXPECT_EQ(dash.err, "wrote -\n");
+  for (const std::string& name :
+       {std::string("/dev/stdout"), std::string("/dev/fd/1"), path("link")}) {
+    SCOPED_TRACE(name);
+    const CommandResult r = host("scene -o '" + name + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, dash.out);
+    EXPECT_EQ(r.err, "wrote " + name + "\n");
+  }
+  EXPECT_EQ(names(), std::set<std::string>{"link"});
+}
+
+// With --json -, both benches keep their table off standard output. The
+// whole commands' folder goes in the test's own.
+TEST_F(OutputFiles, BenchFiguresOnStandardOutputAreTheJsonAlone) {
+  for (const std::string mode : {"", "--commands "}) {
+    SCOPED_TRACE(mode);
+    const CommandResult r =
+        vapora_test::RunShell("TMPDIR=" + quoted("") + " '" + VAPORA_TEST_HOST_EXE + "' bench " +
+                                  mode + "--sizes 8 --threads 1 --repeat 1 -q --json -",
+                              dir_ / "stderr.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(nlohmann::json::accept(r.out)) << r.out;
+    EXPECT_THAT(r.err, HasSubstr("size"));
+  }
+  EXPECT_TRUE(names().empty());
+}
+
 // The fault switch stands in for a full disk: the first write past the
 // byte count fails with ENOSPC, wherever in the file that falls.
 TEST_F(OutputFiles, AFullDiskFailsTheCommandAndKeepsTheOldFile) {
@@ -398,6 +433,43 @@ TEST_F(OutputFiles, ASignalDuringTheWriteLeavesTheOldFileAndNothingElse) {
       EXPECT_EQ(read("out.exr"), "old image");
       EXPECT_EQ(names(), std::set<std::string>{"out.exr"});
     }
+  }
+}
+
+// The whole-command bench keeps the commands' images in a folder of its own
+// (in the test's, through TMPDIR); a signal while a command writes one ends
+// that command too and leaves neither the folder nor the figures behind.
+TEST_F(OutputFiles, ASignalDuringBenchCommandsLeavesNoFolderBehind) {
+  const auto commandWrites = [this] {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir_, ec)) {
+      if (entry.path().filename().string().rfind("vapora-bench-", 0) != 0) {
+        continue;
+      }
+      for (const auto& image : fs::directory_iterator(entry.path(), ec)) {
+        if (image.path().filename().string().rfind(".vapora-", 0) == 0) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const int out = ::open(path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const auto run = vapora_test::SpawnHost({"bench", "--commands", "--sizes", "1024", "--threads",
+                                             "1", "--repeat", "1", "--json", path("figures.json")},
+                                            {"TMPDIR=" + dir_.string()}, out, -1);
+    ::close(out);
+    bool writes = false;
+    for (int i = 0; i < 30000 && !(writes = commandWrites()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(run.pid, signal);
+    const vapora_test::Ended ended = vapora_test::WaitUntilEnded(run);
+    ASSERT_TRUE(writes);
+    EXPECT_EQ(ended.signal, signal);
+    EXPECT_EQ(names(), std::set<std::string>{});
   }
 }
 

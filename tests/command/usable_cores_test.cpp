@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <climits>
 #include <map>
 #include <string>
 
@@ -50,6 +51,16 @@ TEST(UsableCores, CgroupQuotasLimitTheCoresRoundedUp) {
        {{"/sys/fs/cgroup/a/b/cpu.max", "800000 100000\n"},
         {"/sys/fs/cgroup/a/cpu.max", "200000 100000\n"}},
        2},
+      {"v2 a quota of more cores than an int holds",
+       "0::/\n",
+       kV2Mounts,
+       {{"/sys/fs/cgroup/cpu.max", "3000000000000 1000\n"}},
+       INT_MAX},
+      {"v2 the largest quota there is",
+       "0::/\n",
+       kV2Mounts,
+       {{"/sys/fs/cgroup/cpu.max", "9223372036854775807 100000\n"}},
+       INT_MAX},
       {"v2 a tenth of a core is one",
        "0::/\n",
        kV2Mounts,
