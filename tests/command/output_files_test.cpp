@@ -456,7 +456,7 @@ TEST_F(OutputFiles, ASignalDuringBenchCommandsLeavesNoFolderBehind) {
   };
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
-    const int out = ::open(path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC);
     const auto run = vapora_test::SpawnHost({"bench", "--commands", "--sizes", "1024", "--threads",
                                              "1", "--repeat", "1", "--json", path("figures.json")},
                                             {"TMPDIR=" + dir_.string()}, out, -1);
