@@ -7,10 +7,10 @@
 namespace vh::res {
 namespace {
 
-// The files as the host ships them; the names are for error lines only.
+// The files as the host ships them, each named after its description in
+// lower case.
 struct BaseFiles {
-  const char* name;  // the description
-  const char* stem;  // its file name without extension
+  const char* name;  // the description, as an INCLUDE names it
   const char* header;
   const char* description;
   const char* englishStrings;
@@ -18,7 +18,7 @@ struct BaseFiles {
 };
 
 const BaseFiles kBases[] = {
-    {"Mpreview", "mpreview",
+    {"Mpreview",
      R"(#ifndef MPREVIEW_H
 #define MPREVIEW_H
 enum {
@@ -48,7 +48,7 @@ enum {
   ID_MATERIAL_PREVIEW "Vorschau";
 }
 )"},
-    {"Xbase", "xbase",
+    {"Xbase",
      R"(#ifndef XBASE_H
 #define XBASE_H
 enum {
@@ -86,6 +86,14 @@ std::string HostFile(const std::string& relative) {
   return "<host resources>/" + relative;
 }
 
+std::string Stem(const BaseFiles& base) {
+  std::string stem = base.name;
+  for (char& c : stem) {
+    c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return stem;
+}
+
 }  // namespace
 
 BaseDescriptions HostBaseDescriptions(const std::string& language) {
@@ -93,12 +101,12 @@ BaseDescriptions HostBaseDescriptions(const std::string& language) {
   const std::string strings = german ? "strings_de-DE/" : "strings_en-US/";
   BaseDescriptions bases;
   for (const BaseFiles& base : kBases) {
-    const std::string stem = base.stem;
+    const std::string stem = Stem(base);
     ParseSymbolHeader(SourceFile{HostFile("description/" + stem + ".h"), base.header},
                       bases.symbols);
   }
   for (const BaseFiles& base : kBases) {
-    const std::string stem = base.stem;
+    const std::string stem = Stem(base);
     ParsedDescription parsed =
         ParseDescription(SourceFile{HostFile("description/" + stem + ".res"), base.description},
                          stem, bases.symbols, {});
