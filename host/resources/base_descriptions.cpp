@@ -96,25 +96,36 @@ std::string Stem(const BaseFiles& base) {
 
 }  // namespace
 
-BaseDescriptions HostBaseDescriptions(const std::string& language) {
+std::map<std::string, std::int32_t> HostBaseSymbols() {
+  std::map<std::string, std::int32_t> symbols;
+  for (const BaseFiles& base : kBases) {
+    ParseSymbolHeader(SourceFile{HostFile("description/" + Stem(base) + ".h"), base.header},
+                      symbols);
+  }
+  return symbols;
+}
+
+std::map<std::string, Description> HostBaseDescriptions(
+    const std::string& language, const std::map<std::string, std::int32_t>& symbols) {
   const bool german = language == "de-DE";
   const std::string strings = german ? "strings_de-DE/" : "strings_en-US/";
-  BaseDescriptions bases;
+  std::map<std::string, Description> descriptions;
   for (const BaseFiles& base : kBases) {
     const std::string stem = Stem(base);
-    ParseSymbolHeader(SourceFile{HostFile("description/" + stem + ".h"), base.header},
-                      bases.symbols);
-  }
-  for (const BaseFiles& base : kBases) {
-    const std::string stem = Stem(base);
-    ParsedDescription parsed =
-        ParseDescription(SourceFile{HostFile("description/" + stem + ".res"), base.description},
-                         stem, bases.symbols, {});
-    LabelDescription(parsed, bases.symbols,
+    ParsedDescription parsed = ParseDescription(
+        SourceFile{HostFile("description/" + stem + ".res"), base.description}, stem, symbols, {});
+    LabelDescription(parsed, symbols,
                      SourceFile{HostFile(strings + "description/" + stem + ".str"),
                                 german ? base.germanStrings : base.englishStrings});
-    bases.descriptions.emplace(base.name, std::move(parsed.description));
+    descriptions.emplace(base.name, std::move(parsed.description));
   }
+  return descriptions;
+}
+
+BaseDescriptions HostBaseDescriptions(const std::string& language) {
+  BaseDescriptions bases;
+  bases.symbols = HostBaseSymbols();
+  bases.descriptions = HostBaseDescriptions(language, bases.symbols);
   return bases;
 }
 
