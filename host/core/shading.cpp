@@ -1,6 +1,5 @@
 #include "core/shading.h"
 
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,7 +40,7 @@ constexpr int kMaxLayerNesting = 64;
 // preparations inside it share.
 struct Preparation {
   int nesting = 0;
-  std::optional<LayerCycles> cycles;  // made when a first preparation needs it
+  LayerCycles cycles;
 };
 thread_local Preparation* t_preparation = nullptr;
 
@@ -49,13 +48,10 @@ thread_local Preparation* t_preparation = nullptr;
 // other layer shaders' links, would prepare and sample it forever.
 void PickLayers(LayerShaderNode& node, Preparation& preparation) {
   node.prepared.clear();
-  if (!preparation.cycles) {
-    preparation.cycles.emplace();
-  }
   for (const auto& layer : node.layers) {
     VhNode* child = preparation.nesting < kMaxLayerNesting ? LinkedShader(&node, *layer) : nullptr;
     if (child == nullptr || IsAncestorOrSelf(child, &node) ||
-        preparation.cycles->leadsBack(&node, child)) {
+        preparation.cycles.leadsBack(&node, child)) {
       continue;
     }
     node.prepared.push_back({child, layer->params.getFloat(kLayerOpacity, 1.0)});
