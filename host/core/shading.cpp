@@ -114,10 +114,13 @@ bool ReleaseOne(VhNode* shader) {
   return false;
 }
 
-// Kept out of Sample, whose other cases then need no stack frame of their own.
-[[gnu::noinline]] VhVector SampleLayers(const LayerShaderNode& node, const VhChannelData& cd) {
+// Kept out of Sample, and written through the pointer, so that Sample itself
+// needs no stack frame.
+[[gnu::noinline]] void SampleLayers(const LayerShaderNode& node, const VhChannelData& cd,
+                                    VhVector* colour) {
   if (node.plan) {
-    return SampleByPlan(*node.plan, cd);
+    *colour = SampleByPlan(*node.plan, cd);
+    return;
   }
   VhVector result{0.0, 0.0, 0.0};
   for (const auto& layer : node.prepared) {
@@ -129,13 +132,7 @@ bool ReleaseOne(VhNode* shader) {
     result.y = result.y * (1.0 - o) + s.y * o;
     result.z = result.z * (1.0 - o) + s.z * o;
   }
-  return result;
-}
-
-// Written through the pointer, so that Sample itself needs no stack frame.
-[[gnu::noinline]] void SampleLayersInto(const LayerShaderNode& node, const VhChannelData& cd,
-                                        VhVector* colour) {
-  *colour = SampleLayers(node, cd);
+  *colour = result;
 }
 
 }  // namespace
@@ -225,7 +222,7 @@ void Sample(const VhNode* shader, VhChannelData* cd, VhVector* colour) {
       return;
     }
     case NodeKind::LayerShader:
-      SampleLayersInto(*static_cast<const LayerShaderNode*>(shader), *cd, colour);
+      SampleLayers(*static_cast<const LayerShaderNode*>(shader), *cd, colour);
       return;
     default:
       *colour = black;
