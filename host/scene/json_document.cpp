@@ -372,6 +372,9 @@ class TextInput {
       if (file_ == nullptr || std::feof(file_)) {
         return false;
       }
+      // Cleared first, so that a failure that sets no errno of its own is not
+      // named after an earlier one.
+      errno = 0;
       const std::size_t n = std::fread(buffer_.get(), 1, kChunk, file_);
       if (n == 0 && std::ferror(file_)) {
         throw InputStopped{std::string("cannot read: ") + std::strerror(errno != 0 ? errno : EIO)};

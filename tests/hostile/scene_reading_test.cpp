@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -132,6 +134,23 @@ TEST_F(SceneReading, APipeIsCountedAsItIsRead) {
   EXPECT_FALSE(vh::scene::ReadJsonDocument(pipe, limits, error));
   EXPECT_EQ(error, "cannot read: larger than 64 KiB");
   ::pclose(pipe);
+}
+
+// A read that fails without setting errno is named as an input error, not
+// after whatever failed last in the process.
+TEST_F(SceneReading, AFailedReadIsNotNamedAfterAnEarlierError) {
+  cookie_io_functions_t failing{};
+  failing.read = [](void*, char*, std::size_t) -> ssize_t { return -1; };
+  std::FILE* file = ::fopencookie(nullptr, "r", failing);
+  ASSERT_NE(file, nullptr);
+  vh::scene::JsonLimits limits;
+  limits.memoryBudget = 1 << 20;
+  limits.maxInputBytes = 1 << 20;
+  std::string error;
+  errno = ENOSPC;
+  EXPECT_FALSE(vh::scene::ReadJsonDocument(file, limits, error));
+  EXPECT_EQ(error, std::string("cannot read: ") + std::strerror(EIO));
+  std::fclose(file);
 }
 
 TEST_F(SceneReading, AFileThatTellsItsSizeIsRefusedUnread) {
