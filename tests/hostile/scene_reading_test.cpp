@@ -73,6 +73,33 @@ TEST_F(SceneReading, ADuplicateKeyIsRefusedWithTheKeyAndItsPlace) {
   }
 }
 
+// A large object's keys, those before its index was made and those after,
+// each in the index of its own object.
+TEST_F(SceneReading, ADuplicateInALargeObjectIsFoundWhereverItStands) {
+  const auto keys = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+      text += "\"k" + std::to_string(i) + "\": 0, ";
+    }
+    return text;
+  };
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {Cat({"{", keys(40), R"("k39": 1})"}), "s.json: duplicate key 'k39'"},
+      {Cat({"{", keys(40), R"("k": 1, "k4": 1})"}), "s.json: duplicate key 'k4'"},
+      {Cat({"{", keys(40), R"("x": {)", keys(40), R"("k40": 0}, "k40": 1})"}),
+       "s.json: unknown key 'k0'"},
+      {Cat({"{", keys(40), R"("x": {)", keys(40), R"("k39": 1}})"}),
+       "s.json: x: duplicate key 'k39'"},
+      {Cat({"{", keys(1000), R"("k999x": 1})"}), "s.json: unknown key 'k0'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Refusal(c.text), c.error);
+  }
+}
+
 // The library's own depth callback made it rescan the parent at every
 // object's end: 400,000 objects took 50 s (bench_scene times the reading).
 TEST_F(SceneReading, ManyObjectsAreReadToTheirEnd) {
