@@ -7,6 +7,7 @@
 
 #include "core/node.h"
 #include "core/shading.h"
+#include "platform/usable_cores.h"
 
 namespace vh {
 
@@ -16,9 +17,8 @@ constexpr std::uint32_t kMaxLanes = 64;
 constexpr std::uint32_t kOpen = ~std::uint32_t{0};  // entered, no step yet
 
 std::uint32_t LaneCount(int threads) {
-  const unsigned wanted = threads > 0 ? static_cast<unsigned>(threads)
-                                      : std::max(1u, std::thread::hardware_concurrency());
-  return std::min<std::uint32_t>(wanted, kMaxLanes);
+  const int wanted = threads > 0 ? threads : platform::UsableCores();
+  return std::min(static_cast<std::uint32_t>(wanted), kMaxLanes);
 }
 
 int TakeLane(const SamplePlan& plan) {

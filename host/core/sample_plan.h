@@ -38,8 +38,8 @@ struct SamplePlan {
 
 // A plan for the prepared layers below root when plain recursion would
 // visit a layer shader twice or go deeper than maxDepth; NULL otherwise.
-// threads: how many threads will sample at once (0: as many as the machine
-// has cores); at most 64 sample without waiting for a lane.
+// threads: how many threads will sample at once (0: as many as the process
+// has usable cores); at most 64 sample without waiting for a lane.
 std::unique_ptr<SamplePlan> PlanSampling(const LayerShaderNode& root, int threads, int maxDepth);
 
 // The root's colour at cd, bit for bit what the recursion gives: every leaf

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/latch.h"
+#include "platform/usable_cores.h"
 
 namespace vh::render {
 
@@ -146,9 +147,7 @@ void Render(const VhShaderOps& shaders, const RenderJob& job, PixelSink& sink, R
             const RenderObserver* observer) {
   const auto called = std::chrono::steady_clock::now();
   const std::size_t channels = job.hasAlpha ? 4 : 3;
-  int threads =
-      job.threads > 0 ? job.threads : static_cast<int>(std::thread::hardware_concurrency());
-  threads = std::max(threads, 1);
+  int threads = job.threads > 0 ? job.threads : platform::UsableCores();
   TileGrid grid;
   grid.size = std::max(job.tileSize, 1);
   grid.columns = (job.width + grid.size - 1) / grid.size;
