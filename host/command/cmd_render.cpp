@@ -47,7 +47,7 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   if (options.channel < 0 || options.channel > 15) {
     throw CommandError("--channel must be 0 to 15");
   }
-  const int threads = options.threads > 0 ? options.threads : platform::UsableCores();
+  const int threads = options.threads;  // 0 (every core) is counted where the threads start
   const vh::img::WriteOptions write = MakeWriteOptions(options.image, threads);
   const ImagePlan plan = PlanImageOutput(options.output, write);
   // Before the work: a file that cannot be written fails now, not after it.

@@ -88,7 +88,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   if (options.columns > 0 && options.vary.size() == 2) {
     throw CommandError("--columns applies to a strip; a grid has one column per value");
   }
-  const int threads = options.threads > 0 ? options.threads : platform::UsableCores();
+  const int threads = options.threads;  // 0 (every core) is counted where the threads start
   const vh::img::WriteOptions write = MakeWriteOptions(options.image, threads);
   const img::ImageFormat format = PlanImageOutput(options.output, write).format;
   // Before the work: a file that cannot be written fails now, not after it.

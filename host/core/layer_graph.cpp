@@ -66,9 +66,10 @@ bool LayerCycles::leadsBack(const VhNode* layerShader, const VhNode* linked) {
     return false;
   }
   // A link leads back exactly when both ends lie in one component, whose
-  // root's index every finished visit keeps as its low one. (Exploring from
-  // the layer shader reaches what it links; the second call is for callers
-  // that ask about another node.)
+  // root's index every finished visit keeps as its low one. Exploring from
+  // the layer shader reaches what it links, unless the link has come to
+  // lead somewhere since it was explored (a shader's preparation may put a
+  // shader back into the document): the second call explores that one.
   explore(layerShader);
   explore(linked);
   return visits_.at(layerShader).low == visits_.at(linked).low;

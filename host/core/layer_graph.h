@@ -31,7 +31,8 @@ VhNode* FindInLayers(const VhNode* layerShader, const std::function<bool(const V
 // Which shader-layer links lead back to the layer shader they start from:
 // the strongly connected components of the links (Tarjan), found as far as
 // the questions reach and then kept, so that a whole preparation costs time
-// linear in the links it meets. Valid while the links do not change.
+// linear in the links it meets. Exact while the links do not change; a
+// link that leads somewhere new is explored when asked about.
 class LayerCycles {
  public:
   // Whether linked, the shader of one of layerShader's shader layers,

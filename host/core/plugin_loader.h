@@ -20,7 +20,7 @@ inline constexpr std::int32_t kMessageLoadResources = 1;
 class Plugin {
  public:
   Plugin(World& world, void* handle, VhMainFunction main, std::filesystem::path library,
-         std::string moduleId, std::string version = {});
+         std::string moduleId, std::string version);
   ~Plugin();  // unload()
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <numeric>
 #include <thread>
 #include <unordered_map>
 
 #include "core/node.h"
 #include "core/shading.h"
+#include "platform/usable_cores.h"
 
 namespace vh {
 
@@ -16,9 +18,8 @@ constexpr std::uint32_t kMaxLanes = 64;
 constexpr std::uint32_t kOpen = ~std::uint32_t{0};  // entered, no step yet
 
 std::uint32_t LaneCount(int threads) {
-  const unsigned wanted = threads > 0 ? static_cast<unsigned>(threads)
-                                      : std::max(1u, std::thread::hardware_concurrency());
-  return std::min<std::uint32_t>(wanted, kMaxLanes);
+  const int wanted = threads > 0 ? threads : platform::UsableCores();
+  return std::min(static_cast<std::uint32_t>(wanted), kMaxLanes);
 }
 
 int TakeLane(const SamplePlan& plan) {
@@ -91,7 +92,12 @@ std::unique_ptr<SamplePlan> PlanSampling(const LayerShaderNode& root, int thread
     return nullptr;
   }
   plan->lanes = LaneCount(threads);
-  plan->values = std::make_unique<VhVector[]>(std::size_t{plan->lanes} * plan->steps.size());
+  // The fewest values that fill whole cache lines.
+  constexpr std::size_t kLineValues = std::lcm(sizeof(VhVector), kCacheLine) / sizeof(VhVector);
+  plan->laneStride = (plan->steps.size() + kLineValues - 1) / kLineValues * kLineValues;
+  plan->values.reset(static_cast<VhVector*>(
+      ::operator new[](std::size_t{plan->lanes} * plan->laneStride * sizeof(VhVector),
+                       std::align_val_t{kCacheLine})));
   plan->freeLanes.store(plan->lanes == 64 ? ~std::uint64_t{0}
                                           : (std::uint64_t{1} << plan->lanes) - 1);
   return plan;
@@ -100,7 +106,7 @@ std::unique_ptr<SamplePlan> PlanSampling(const LayerShaderNode& root, int thread
 VhVector SampleByPlan(const SamplePlan& plan, const VhChannelData& cd) {
   // A lane belongs to one sample at a time.
   const int lane = TakeLane(plan);
-  VhVector* values = plan.values.get() + static_cast<std::size_t>(lane) * plan.steps.size();
+  VhVector* values = plan.values.get() + static_cast<std::size_t>(lane) * plan.laneStride;
   for (std::size_t i = 0; i < plan.steps.size(); ++i) {
     const SamplePlan::Step& step = plan.steps[i];
     VhVector result{0.0, 0.0, 0.0};

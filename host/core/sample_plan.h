@@ -9,8 +9,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "host_abi.h"
@@ -18,6 +20,11 @@
 namespace vh {
 
 struct LayerShaderNode;
+
+// What the lanes and the mask of free lanes are laid out by: each starts a
+// cache line of its own, so that one thread's writes do not take from the
+// other threads a line they read.
+inline constexpr std::size_t kCacheLine = 64;
 
 struct SamplePlan {
   struct Step {
@@ -29,17 +36,23 @@ struct SamplePlan {
     std::uint32_t step;  // an earlier step's colour
     double opacity;
   };
+  struct AlignedDelete {
+    void operator()(VhVector* values) const {
+      ::operator delete[](values, std::align_val_t{kCacheLine});
+    }
+  };
   std::vector<Step> steps;  // the root's composite last
   std::vector<Operand> operands;
   std::uint32_t lanes = 0;
-  std::unique_ptr<VhVector[]> values;  // lanes x steps
-  mutable std::atomic<std::uint64_t> freeLanes{0};
+  std::size_t laneStride = 0;  // values from one lane to the next: whole cache lines
+  std::unique_ptr<VhVector[], AlignedDelete> values;  // lanes x laneStride, on a cache line
+  alignas(kCacheLine) mutable std::atomic<std::uint64_t> freeLanes{0};
 };
 
 // A plan for the prepared layers below root when plain recursion would
 // visit a layer shader twice or go deeper than maxDepth; NULL otherwise.
-// threads: how many threads will sample at once (0: as many as the machine
-// has cores); at most 64 sample without waiting for a lane.
+// threads: how many threads will sample at once (0: as many as the process
+// has usable cores); at most 64 sample without waiting for a lane.
 std::unique_ptr<SamplePlan> PlanSampling(const LayerShaderNode& root, int threads, int maxDepth);
 
 // The root's colour at cd, bit for bit what the recursion gives: every leaf

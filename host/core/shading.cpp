@@ -1,6 +1,5 @@
 #include "core/shading.h"
 
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,7 +40,7 @@ constexpr int kMaxLayerNesting = 64;
 // preparations inside it share.
 struct Preparation {
   int nesting = 0;
-  std::optional<LayerCycles> cycles;  // made when a first preparation needs it
+  LayerCycles cycles;
 };
 thread_local Preparation* t_preparation = nullptr;
 
@@ -49,13 +48,10 @@ thread_local Preparation* t_preparation = nullptr;
 // other layer shaders' links, would prepare and sample it forever.
 void PickLayers(LayerShaderNode& node, Preparation& preparation) {
   node.prepared.clear();
-  if (!preparation.cycles) {
-    preparation.cycles.emplace();
-  }
   for (const auto& layer : node.layers) {
     VhNode* child = preparation.nesting < kMaxLayerNesting ? LinkedShader(&node, *layer) : nullptr;
     if (child == nullptr || IsAncestorOrSelf(child, &node) ||
-        preparation.cycles->leadsBack(&node, child)) {
+        preparation.cycles.leadsBack(&node, child)) {
       continue;
     }
     node.prepared.push_back({child, layer->params.getFloat(kLayerOpacity, 1.0)});
@@ -118,10 +114,13 @@ bool ReleaseOne(VhNode* shader) {
   return false;
 }
 
-// Kept out of Sample, whose other cases then need no stack frame of their own.
-[[gnu::noinline]] VhVector SampleLayers(const LayerShaderNode& node, const VhChannelData& cd) {
+// Kept out of Sample, and written through the pointer, so that Sample itself
+// needs no stack frame.
+[[gnu::noinline]] void SampleLayers(const LayerShaderNode& node, const VhChannelData& cd,
+                                    VhVector* colour) {
   if (node.plan) {
-    return SampleByPlan(*node.plan, cd);
+    *colour = SampleByPlan(*node.plan, cd);
+    return;
   }
   VhVector result{0.0, 0.0, 0.0};
   for (const auto& layer : node.prepared) {
@@ -133,13 +132,7 @@ bool ReleaseOne(VhNode* shader) {
     result.y = result.y * (1.0 - o) + s.y * o;
     result.z = result.z * (1.0 - o) + s.z * o;
   }
-  return result;
-}
-
-// Written through the pointer, so that Sample itself needs no stack frame.
-[[gnu::noinline]] void SampleLayersInto(const LayerShaderNode& node, const VhChannelData& cd,
-                                        VhVector* colour) {
-  *colour = SampleLayers(node, cd);
+  *colour = result;
 }
 
 }  // namespace
@@ -229,7 +222,7 @@ void Sample(const VhNode* shader, VhChannelData* cd, VhVector* colour) {
       return;
     }
     case NodeKind::LayerShader:
-      SampleLayersInto(*static_cast<const LayerShaderNode*>(shader), *cd, colour);
+      SampleLayers(*static_cast<const LayerShaderNode*>(shader), *cd, colour);
       return;
     default:
       *colour = black;

@@ -9,9 +9,10 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/thread_start.h"
 
 namespace vh::img::detail {
 
@@ -323,14 +324,8 @@ std::string EncodePng(const ImageBuffer& image, const PngEncoding& encoding,
   const int threads = std::min(std::max(encoding.threads, 1), count);
   std::vector<std::thread> workers;
   if (failure.empty() && threads > 1) {
-    workers.reserve(static_cast<std::size_t>(threads));
-    for (int t = 0; t < threads; ++t) {
-      try {
-        workers.emplace_back(work);
-      } catch (const std::system_error&) {
-        break;  // the workers there are take every strip
-      }
-    }
+    // The workers there are take every strip.
+    platform::StartThreads(workers, threads, [&](int) { work(); });
   }
   if (failure.empty() && workers.empty()) {
     work();

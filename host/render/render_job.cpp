@@ -2,17 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
-#include <new>
-#include <system_error>
 #include <thread>
-#include <utility>
 
 #include "platform/latch.h"
+#include "platform/thread_start.h"
+#include "platform/usable_cores.h"
 
 namespace vh::render {
 
@@ -89,38 +84,6 @@ class DoublesSink final : public PixelSink {
   Image& image_;
 };
 
-// For tests, VAPORA_THREAD_FAULT=N makes the system refuse every render
-// worker after the first N, as it does when it has no thread to give.
-int WorkersTheSystemGives() {
-  static const int workers = [] {
-    const char* text = std::getenv("VAPORA_THREAD_FAULT");
-    int n = 0;
-    if (text == nullptr) {
-      return std::numeric_limits<int>::max();
-    }
-    const char* end = text + std::strlen(text);
-    const auto [stop, ec] = std::from_chars(text, end, n);
-    return ec == std::errc() && stop == end && n >= 0 ? n : std::numeric_limits<int>::max();
-  }();
-  return workers;
-}
-
-// False when the system cannot start another thread.
-template <typename Work>
-bool StartWorker(std::vector<std::thread>& workers, Work&& work) {
-  try {
-    if (workers.size() >= static_cast<std::size_t>(WorkersTheSystemGives())) {
-      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    }
-    workers.emplace_back(std::forward<Work>(work));
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 void Prepare(const VhShaderOps& shaders, const RenderJob& job, int threads) {
   VhInitRenderStruct irs{};
   irs.size = sizeof(irs);
@@ -146,9 +109,7 @@ void Render(const VhShaderOps& shaders, const RenderJob& job, PixelSink& sink, R
             const RenderObserver* observer) {
   const auto called = std::chrono::steady_clock::now();
   const std::size_t channels = job.hasAlpha ? 4 : 3;
-  int threads =
-      job.threads > 0 ? job.threads : static_cast<int>(std::thread::hardware_concurrency());
-  threads = std::max(threads, 1);
+  int threads = job.threads > 0 ? job.threads : platform::UsableCores();
   TileGrid grid;
   grid.size = std::max(job.tileSize, 1);
   grid.columns = (job.width + grid.size - 1) / grid.size;
@@ -175,23 +136,17 @@ void Render(const VhShaderOps& shaders, const RenderJob& job, PixelSink& sink, R
   // Each worker notes when it ran out of tiles, so the figures do not include
   // the progress display's polling.
   std::vector<std::chrono::steady_clock::time_point> workerEnds(static_cast<std::size_t>(threads));
+  // A thread the system will not start leaves its tiles to the others.
   std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(threads));
-  for (int t = 0; t < threads; ++t) {
-    // A thread the system will not start leaves its tiles to the others.
-    if (!StartWorker(workers, [&, t] {
-          std::vector<double> rowBuffer(rowBufferSize);
-          ready.count_down();
-          start.wait();
-          sampleTiles(rowBuffer.data());
-          workerEnds[static_cast<std::size_t>(t)] = std::chrono::steady_clock::now();
-          finished.count_down();
-          released.wait();
-        })) {
-      break;
-    }
-  }
-  const auto started = static_cast<int>(workers.size());
+  const int started = platform::StartThreads(workers, threads, [&](int t) {
+    std::vector<double> rowBuffer(rowBufferSize);
+    ready.count_down();
+    start.wait();
+    sampleTiles(rowBuffer.data());
+    workerEnds[static_cast<std::size_t>(t)] = std::chrono::steady_clock::now();
+    finished.count_down();
+    released.wait();
+  });
   ready.count_down(threads - started);
   finished.count_down(threads - started);
   // Without a single worker the calling thread samples every tile itself.

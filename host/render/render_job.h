@@ -27,7 +27,7 @@ struct RenderJob {
   bool hasAlpha = false;
   int width = 0;
   int height = 0;
-  int threads = 0;  // 0: every core
+  int threads = 0;  // 0: every core the process may use (platform::UsableCores)
   int tileSize = 32;
 };
 

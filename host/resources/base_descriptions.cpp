@@ -7,10 +7,10 @@
 namespace vh::res {
 namespace {
 
-// The files as the host ships them; the names are for error lines only.
+// The files as the host ships them, each named after its description in
+// lower case.
 struct BaseFiles {
-  const char* name;  // the description
-  const char* stem;  // its file name without extension
+  const char* name;  // the description, as an INCLUDE names it
   const char* header;
   const char* description;
   const char* englishStrings;
@@ -18,7 +18,7 @@ struct BaseFiles {
 };
 
 const BaseFiles kBases[] = {
-    {"Mpreview", "mpreview",
+    {"Mpreview",
      R"(#ifndef MPREVIEW_H
 #define MPREVIEW_H
 enum {
@@ -48,7 +48,7 @@ enum {
   ID_MATERIAL_PREVIEW "Vorschau";
 }
 )"},
-    {"Xbase", "xbase",
+    {"Xbase",
      R"(#ifndef XBASE_H
 #define XBASE_H
 enum {
@@ -86,27 +86,46 @@ std::string HostFile(const std::string& relative) {
   return "<host resources>/" + relative;
 }
 
+std::string Stem(const BaseFiles& base) {
+  std::string stem = base.name;
+  for (char& c : stem) {
+    c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return stem;
+}
+
 }  // namespace
 
-BaseDescriptions HostBaseDescriptions(const std::string& language) {
+std::map<std::string, std::int32_t> HostBaseSymbols() {
+  std::map<std::string, std::int32_t> symbols;
+  for (const BaseFiles& base : kBases) {
+    ParseSymbolHeader(SourceFile{HostFile("description/" + Stem(base) + ".h"), base.header},
+                      symbols);
+  }
+  return symbols;
+}
+
+std::map<std::string, Description> HostBaseDescriptions(
+    const std::string& language, const std::map<std::string, std::int32_t>& symbols) {
   const bool german = language == "de-DE";
   const std::string strings = german ? "strings_de-DE/" : "strings_en-US/";
-  BaseDescriptions bases;
+  std::map<std::string, Description> descriptions;
   for (const BaseFiles& base : kBases) {
-    const std::string stem = base.stem;
-    ParseSymbolHeader(SourceFile{HostFile("description/" + stem + ".h"), base.header},
-                      bases.symbols);
-  }
-  for (const BaseFiles& base : kBases) {
-    const std::string stem = base.stem;
-    ParsedDescription parsed =
-        ParseDescription(SourceFile{HostFile("description/" + stem + ".res"), base.description},
-                         stem, bases.symbols, {});
-    LabelDescription(parsed, bases.symbols,
+    const std::string stem = Stem(base);
+    ParsedDescription parsed = ParseDescription(
+        SourceFile{HostFile("description/" + stem + ".res"), base.description}, stem, symbols, {});
+    LabelDescription(parsed, symbols,
                      SourceFile{HostFile(strings + "description/" + stem + ".str"),
                                 german ? base.germanStrings : base.englishStrings});
-    bases.descriptions.emplace(base.name, std::move(parsed.description));
+    descriptions.emplace(base.name, std::move(parsed.description));
   }
+  return descriptions;
+}
+
+BaseDescriptions HostBaseDescriptions(const std::string& language) {
+  BaseDescriptions bases;
+  bases.symbols = HostBaseSymbols();
+  bases.descriptions = HostBaseDescriptions(language, bases.symbols);
   return bases;
 }
 

@@ -17,7 +17,15 @@ struct BaseDescriptions {
   std::map<std::string, Description> descriptions;  // by name, labelled
 };
 
-// The bases labelled in language (en-US for a language they lack).
+// The symbols of the bases' headers.
+std::map<std::string, std::int32_t> HostBaseSymbols();
+
+// The bases labelled in language (en-US for a language they lack), read with
+// symbols, which must hold HostBaseSymbols().
+std::map<std::string, Description> HostBaseDescriptions(
+    const std::string& language, const std::map<std::string, std::int32_t>& symbols);
+
+// The symbols and the descriptions together.
 BaseDescriptions HostBaseDescriptions(const std::string& language);
 
 }  // namespace vh::res

@@ -100,7 +100,8 @@ ResourceFolder Load(const fs::path& root, const std::string& requestedLanguage) 
     FailPath(root, "invalid language name '" + language + "'");
   }
   // The host's own symbols come first: a plug-in's header may not take them.
-  folder.symbols = HostBaseDescriptions(kFallbackLanguage).symbols;
+  const std::map<std::string, std::int32_t> hostSymbols = HostBaseSymbols();
+  folder.symbols = hostSymbols;
   LoadSymbols(folder);
 
   const fs::path fallbackStrings = root / ("strings_" + kFallbackLanguage);
@@ -115,7 +116,8 @@ ResourceFolder Load(const fs::path& root, const std::string& requestedLanguage) 
   }
   LoadGlobalStrings(folder, StringFile(strings, fallbackStrings, "c4d_strings.str"));
 
-  const BaseDescriptions bases = HostBaseDescriptions(folder.language);
+  const std::map<std::string, Description> bases =
+      HostBaseDescriptions(folder.language, hostSymbols);
   for (const fs::path& file : FilesWithExtension(root / "description", ".res")) {
     const std::string stem = file.stem().string();
     fs::path header = file;
@@ -123,8 +125,7 @@ ResourceFolder Load(const fs::path& root, const std::string& requestedLanguage) 
     if (!Exists(header)) {
       FailPath(header, "missing file (the symbols of " + file.filename().string() + ")");
     }
-    ParsedDescription parsed =
-        ParseDescription(ReadSourceFile(file), stem, folder.symbols, bases.descriptions);
+    ParsedDescription parsed = ParseDescription(ReadSourceFile(file), stem, folder.symbols, bases);
     const fs::path table = fs::path("description") / (stem + ".str");
     LabelDescription(parsed, folder.symbols,
                      ReadSourceFile(StringFile(strings, fallbackStrings, table)));

@@ -5,7 +5,8 @@
 #include <iterator>
 #include <memory>
 #include <new>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "scene/json_text.h"
@@ -18,7 +19,7 @@ using Json = nlohmann::ordered_json;
 using Members = std::vector<Json::object_t::value_type>;  // what an ordered object is
 
 // Up to this many keys a duplicate is found by looking through the object;
-// beyond it, through a set of the keys.
+// beyond it, through an index of its members by key.
 constexpr std::size_t kKeysScanned = 16;
 
 // What the JSON library allocates for a value of each kind, close enough to
@@ -113,10 +114,29 @@ class Builder {
   const std::string& error() const { return error_; }
 
  private:
+  // A large object's members by key, held as indices, which stay valid as
+  // the members grow: the keys are not copied a second time, outside the
+  // budget.
+  struct KeyOfMember {
+    using is_transparent = void;
+    const Members* members;
+    std::string_view key(std::size_t member) const { return (*members)[member].first; }
+    std::string_view key(std::string_view key) const { return key; }
+    template <typename A>
+    std::size_t operator()(const A& a) const {
+      return std::hash<std::string_view>{}(key(a));
+    }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      return key(a) == key(b);
+    }
+  };
+  using KeyIndex = std::unordered_set<std::size_t, KeyOfMember, KeyOfMember>;
+
   struct Frame {
     Json* container;
-    std::string key;                              // of the member being read
-    std::unique_ptr<std::set<std::string>> keys;  // once the object is large
+    std::string key;                 // of the member being read
+    std::unique_ptr<KeyIndex> keys;  // once the object is large
   };
 
   bool fail(std::string what) {
@@ -171,7 +191,7 @@ class Builder {
     Members& members = *frame.container->get_ptr<Json::object_t*>();
     members.emplace_back(std::move(frame.key), std::move(value));
     if (frame.keys) {
-      frame.keys->insert(members.back().first);
+      frame.keys->insert(members.size() - 1);
     }
     return &members.back().second;
   }
@@ -210,12 +230,13 @@ class Builder {
       return false;
     }
     if (!frame.keys) {
-      frame.keys = std::make_unique<std::set<std::string>>();
-      for (const auto& member : members) {
-        frame.keys->insert(member.first);
+      const KeyOfMember keyOf{&members};
+      frame.keys = std::make_unique<KeyIndex>(0, keyOf, keyOf);
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        frame.keys->insert(i);
       }
     }
-    return frame.keys->count(key) != 0;
+    return frame.keys->find(std::string_view(key)) != frame.keys->end();
   }
 
   // "a.b[2].c: " for the innermost open object, as the scene reader names
@@ -372,6 +393,9 @@ class TextInput {
       if (file_ == nullptr || std::feof(file_)) {
         return false;
       }
+      // Cleared first, so that a failure that sets no errno of its own is not
+      // named after an earlier one.
+      errno = 0;
       const std::size_t n = std::fread(buffer_.get(), 1, kChunk, file_);
       if (n == 0 && std::ferror(file_)) {
         throw InputStopped{std::string("cannot read: ") + std::strerror(errno != 0 ? errno : EIO)};

@@ -132,6 +132,24 @@ TEST_F(CommandTest, ARenderWithoutTheThreadsItAskedForWritesTheSameImage) {
   }
 }
 
+// The sheet's PNG encoder asks for all six threads whatever the cells'
+// renders got, so the refusal falls on it: it encodes on the threads that
+// started, or on the command's own, and writes the same bytes.
+TEST_F(CommandTest, APngEncodedWithoutTheThreadsItAskedForHasTheSameBytes) {
+  const std::string options =
+      "sweep --cell 256 --vary VAPORA_SCALE=1:2:4 --bits 16 --threads 6 -q -o '";
+  const CommandResult full = host(options + path("full.png") + "'");
+  ASSERT_EQ(full.exitCode, 0) << full.err;
+  const std::string want = ReadFile(path("full.png"));
+  for (const char* given : {"0", "2"}) {
+    const std::string out = path(std::string("refused-") + given + ".png");
+    const CommandResult r = shell(std::string("VAPORA_THREAD_FAULT=") + given + " " +
+                                  vapora_test::HostLine(options + out + "'"));
+    ASSERT_EQ(r.exitCode, 0) << given << ": " << r.err;
+    EXPECT_EQ(ReadFile(out), want) << given;
+  }
+}
+
 TEST_F(CommandTest, SceneFilesRoundTripThroughTheCommand) {
   const std::string first = path("first.json");
   const std::string second = path("second.json");

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/layer_graph.h"
@@ -258,6 +259,54 @@ TEST_F(LayerGraphs, ThreadsSampleASharedGraphAsOneThreadDoes) {
     }
   }
   host.freeRender(shaders[0]);
+}
+
+// A shader's own preparation may change the scene below a layer shader the
+// preparation has already looked through: here it puts back into the
+// material a layer shader that a link names, so that the link leads
+// somewhere only from then on.
+TEST_F(LayerGraphs, ALinkThatLeadsSomewhereOnlyOnceAShaderIsPreparedIsPreparedToo) {
+  static VhNode* hidden = nullptr;
+  static VhNode* into = nullptr;
+  constexpr std::int32_t kInsertingType = 9000016;
+  VhNodeCallbacks callbacks{};
+  callbacks.size = sizeof callbacks;
+  callbacks.alloc = [] { return reinterpret_cast<VhInstance*>(&hidden); };
+  callbacks.initRender = [](VhInstance*, VhNode*, const VhInitRenderStruct*) -> std::int32_t {
+    vh::InsertIntoList(into, std::exchange(hidden, nullptr), nullptr);
+    return VH_OK;
+  };
+  vh::ShaderType type;
+  type.id = kInsertingType;
+  type.name = "Inserting";
+  type.callbacks = callbacks;
+  type.plugin = -1;
+  host.world().shaderTypes[kInsertingType] = type;
+
+  // 0 links the inserting shader, then 1; 1 links 2, which is not yet in
+  // the material when 0 is prepared.
+  VhNode* inserting = host.createShader(kInsertingType);
+  vh::InsertIntoList(material, inserting, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    shaders.push_back(host.createShader(vh::kTypeLayerShader));
+  }
+  vh::InsertIntoList(material, shaders[0], inserting);
+  vh::InsertIntoList(material, shaders[1], shaders[0]);
+  const auto link = [&](VhNode* from, VhNode* to) {
+    host.addLayer(from, vh::kLayerShader)->params.setLinkSerial(vh::kLayerLink, to->serial);
+  };
+  link(shaders[0], inserting);
+  link(shaders[0], shaders[1]);
+  link(shaders[1], shaders[2]);
+  hidden = shaders[2];
+  into = material;
+  host.setChannelShader(material, 0, shaders[0]);
+
+  ASSERT_EQ(host.initRender(shaders[0]), VH_OK);
+  EXPECT_EQ(hidden, nullptr);
+  EXPECT_EQ(shaders[2]->initRenderCalls, 1);
+  host.freeRender(shaders[0]);
+  EXPECT_EQ(shaders[2]->freeRenderCalls, 1);
 }
 
 TEST_F(LayerGraphs, SearchesEnterEachLayerShaderOnceAndFindTheFirstInLayerOrder) {

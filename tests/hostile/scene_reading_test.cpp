@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -65,6 +67,33 @@ TEST_F(SceneReading, ADuplicateKeyIsRefusedWithTheKeyAndItsPlace) {
             }(),
             R"("k7": 1})"}),
        "s.json: duplicate key 'k7'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Refusal(c.text), c.error);
+  }
+}
+
+// A large object's keys, those before its index was made and those after,
+// each in the index of its own object.
+TEST_F(SceneReading, ADuplicateInALargeObjectIsFoundWhereverItStands) {
+  const auto keys = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+      text += "\"k" + std::to_string(i) + "\": 0, ";
+    }
+    return text;
+  };
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {Cat({"{", keys(40), R"("k39": 1})"}), "s.json: duplicate key 'k39'"},
+      {Cat({"{", keys(40), R"("k": 1, "k4": 1})"}), "s.json: duplicate key 'k4'"},
+      {Cat({"{", keys(40), R"("x": {)", keys(40), R"("k40": 0}, "k40": 1})"}),
+       "s.json: unknown key 'k0'"},
+      {Cat({"{", keys(40), R"("x": {)", keys(40), R"("k39": 1}})"}),
+       "s.json: x: duplicate key 'k39'"},
+      {Cat({"{", keys(1000), R"("k999x": 1})"}), "s.json: unknown key 'k0'"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Refusal(c.text), c.error);
@@ -132,6 +161,23 @@ TEST_F(SceneReading, APipeIsCountedAsItIsRead) {
   EXPECT_FALSE(vh::scene::ReadJsonDocument(pipe, limits, error));
   EXPECT_EQ(error, "cannot read: larger than 64 KiB");
   ::pclose(pipe);
+}
+
+// A read that fails without setting errno is named as an input error, not
+// after whatever failed last in the process.
+TEST_F(SceneReading, AFailedReadIsNotNamedAfterAnEarlierError) {
+  cookie_io_functions_t failing{};
+  failing.read = [](void*, char*, std::size_t) -> ssize_t { return -1; };
+  std::FILE* file = ::fopencookie(nullptr, "r", failing);
+  ASSERT_NE(file, nullptr);
+  vh::scene::JsonLimits limits;
+  limits.memoryBudget = 1 << 20;
+  limits.maxInputBytes = 1 << 20;
+  std::string error;
+  errno = ENOSPC;
+  EXPECT_FALSE(vh::scene::ReadJsonDocument(file, limits, error));
+  EXPECT_EQ(error, std::string("cannot read: ") + std::strerror(EIO));
+  std::fclose(file);
 }
 
 TEST_F(SceneReading, AFileThatTellsItsSizeIsRefusedUnread) {
