@@ -12,7 +12,6 @@
 #include "command/progress.h"
 #include "command/render_job_setup.h"
 #include "imageio/image_io.h"
-#include "platform/usable_cores.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
 

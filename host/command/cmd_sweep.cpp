@@ -15,7 +15,6 @@
 #include "command/text_label.h"
 #include "core/scene_ops.h"
 #include "imageio/image_io.h"
-#include "platform/usable_cores.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
 
