@@ -1,5 +1,6 @@
 // PNG's colour chunks and text chunks, written and read without a PNG library
 // so that every build records and reads the same.
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 
