@@ -60,7 +60,7 @@ int WritePicture(const GlobalOptions& global, const EditorOptions& options) {
   const EditorPicture picture = DrawEditorPicture(*session, node, {font, bold}, options.scale);
   const std::string failure = img::WriteImage(*out, img::ImageFormat::Png, picture.image);
   if (!failure.empty()) {
-    throw CommandError(failure);
+    throw OutputError(failure);
   }
   std::fprintf(ReportStream(out.get()), "%s: the attribute editor, %dx%d\n",
                options.picture.c_str(), picture.image.width, picture.image.height);

@@ -165,28 +165,29 @@ INSTANTIATE_TEST_SUITE_P(Settings, EditorPictureTest, ::testing::ValuesIn(kPictu
 
 class EditorPictureInput : public HostCommandTest {};
 
-TEST_F(EditorPictureInput, BadRequestsGetOneLineAndExitCodeTwoAndWriteNothing) {
+TEST_F(EditorPictureInput, BadRequestsGetOneLineAndTheirExitCodeAndWriteNothing) {
   const struct {
     std::string arguments;
     std::string says;
+    int exitCode;
   } refused[] = {
-      {"--picture " + quoted("e.exr"), "the picture is a .png file"},
-      {"--picture " + quoted("e.png") + " --scale 0", "--scale must be 1 to 4"},
-      {"--picture " + quoted("e.png") + " --scale 5", "--scale must be 1 to 4"},
-      {"--picture " + quoted("e.png") + " --json", "exclude each other"},
-      {"--picture " + quoted("e.png") + " --font " + quoted("none.ttf"), "none.ttf"},
-      {"--picture " + quoted("e.png") + " --set VAPORA_NOPE=1", "VAPORA_NOPE"},
+      {"--picture " + quoted("e.exr"), "the picture is a .png file", 2},
+      {"--picture " + quoted("e.png") + " --scale 0", "--scale must be 1 to 4", 2},
+      {"--picture " + quoted("e.png") + " --scale 5", "--scale must be 1 to 4", 2},
+      {"--picture " + quoted("e.png") + " --json", "exclude each other", 2},
+      {"--picture " + quoted("e.png") + " --font " + quoted("none.ttf"), "none.ttf", 3},
+      {"--picture " + quoted("e.png") + " --set VAPORA_NOPE=1", "VAPORA_NOPE", 2},
   };
   for (const auto& r : refused) {
     const auto result = host("editor " + r.arguments);
-    EXPECT_EQ(result.exitCode, 2) << r.arguments;
+    EXPECT_EQ(result.exitCode, r.exitCode) << r.arguments;
     EXPECT_THAT(result.err, HasSubstr(r.says)) << r.arguments;
     EXPECT_EQ(Lines(result.err).size(), 1u) << result.err;
     EXPECT_FALSE(std::filesystem::exists(path("e.png"))) << r.arguments;
   }
   write("kept.png", "mine");
   const auto kept = host("editor -n --picture " + quoted("kept.png"));
-  EXPECT_EQ(kept.exitCode, 2);
+  EXPECT_EQ(kept.exitCode, 4);
   EXPECT_EQ(read("kept.png"), "mine");
 }
 
