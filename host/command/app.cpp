@@ -92,7 +92,12 @@ void AddThreadsOption(Subcommand& command, int& threads) {
 }
 
 void AddQuietFlag(Subcommand& command, bool& quiet) {
-  command.flag("-q,--quiet", quiet, "no progress display");
+  command.flag("-q,--quiet", quiet, "print nothing on success: no progress display, no summary");
+}
+
+void AddVerboseFlag(Subcommand& command, bool& verbose) {
+  command.flag("-v,--verbose", verbose,
+               "also a line for each phase as it ends (start-up, sampling, writing)");
 }
 
 std::unique_ptr<Session> OpenSession(const GlobalOptions& global) {

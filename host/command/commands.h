@@ -32,6 +32,8 @@ void AddNodeOptions(Subcommand& command, NodeOptions& options, bool scenePositio
 
 // -q/--quiet, for the commands that show progress.
 void AddQuietFlag(Subcommand& command, bool& quiet);
+// -v/--verbose: the phases of the commands that render, one line each.
+void AddVerboseFlag(Subcommand& command, bool& verbose);
 // --channel N and --threads N of the commands that render.
 void AddChannelOption(Subcommand& command, int& channel);
 void AddThreadsOption(Subcommand& command, int& threads);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,9 +41,11 @@ struct WriteOptions {
   int pngBitsPerChannel = 8;  // 8 or 16
   int pngLevel = 6;           // zlib's compression level, 0 (none) to 9 (smallest)
   ExrCompression exrCompression = ExrCompression::Piz;
-  bool exrHalf = false;              // 16-bit half floats instead of 32-bit floats
-  int threads = 0;                   // encoder threads; 0: every core
+  bool exrHalf = false;                   // 16-bit half floats instead of 32-bit floats
+  int threads = 0;                        // encoder threads; 0: every core
   std::vector<ImageRecord> records = {};  // what made the image (image_records.h)
+  // How far the encoding is, of 1, called on the writing thread now and then.
+  std::function<void(double done)> progress = {};
 };
 
 // What WriteImage refuses whatever the image: "" or the reason. Lets a
