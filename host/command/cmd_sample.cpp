@@ -196,7 +196,6 @@ int RunSample(const GlobalOptions& global, SampleOptions& options) {
     std::fprintf(stdout, "{\"channel\": %d, \"samples\": [", options.channel);
   }
   Print({points, colours, options.echo, options.json});
-  std::fflush(stdout);
   if (options.timings) {
     std::fprintf(stderr,
                  "timings: start-up %.6f s, reading points %.6f s, sampling %.6f s, writing "
