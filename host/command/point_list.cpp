@@ -65,7 +65,7 @@ void PointListReader::feed(std::string_view piece) {
     if (end == std::string_view::npos) {
       if (partial_.size() + part.size() > kMostPointLineBytes) {
         ++lineNumber_;
-        throw CommandError(shownName_ + ", line " + std::to_string(lineNumber_) + ": longer than " +
+        throw InputError(shownName_ + ", line " + std::to_string(lineNumber_) + ": longer than " +
                            std::to_string(kMostPointLineBytes) + " bytes");
       }
       partial_.append(part);
@@ -93,7 +93,7 @@ void PointListReader::finish() {
       more = " (and " + std::to_string(badLines_ - 1) + " more bad line" +
              (badLines_ > 2 ? "s" : "") + ")";
     }
-    throw CommandError(shownName_ + ", line " + std::to_string(firstBadLine_) + ": " + firstError_ +
+    throw InputError(shownName_ + ", line " + std::to_string(firstBadLine_) + ": " + firstError_ +
                        more);
   }
 }
@@ -101,7 +101,7 @@ void PointListReader::finish() {
 void PointListReader::line(std::string_view text) {
   ++lineNumber_;
   if (text.size() > kMostPointLineBytes) {
-    throw CommandError(shownName_ + ", line " + std::to_string(lineNumber_) + ": longer than " +
+    throw InputError(shownName_ + ", line " + std::to_string(lineNumber_) + ": longer than " +
                        std::to_string(kMostPointLineBytes) + " bytes");
   }
   const std::string_view point = Trimmed(text.substr(0, text.find('#')));
@@ -121,7 +121,7 @@ void PointListReader::line(std::string_view text) {
     return;
   }
   if (points_.size() == kMostPoints) {
-    throw CommandError(shownName_ + ", line " + std::to_string(lineNumber_) + ": more than " +
+    throw InputError(shownName_ + ", line " + std::to_string(lineNumber_) + ": more than " +
                        std::to_string(kMostPoints) + " points; sample them in parts");
   }
   points_.push_back(*p);
@@ -138,7 +138,7 @@ std::vector<vh::cli::UvPoint> ReadPointList(const std::string& name) {
   if (!standardInput) {
     opened.reset(std::fopen(name.c_str(), "rb"));
     if (!opened) {
-      throw CommandError("--points " + shown + ": " + std::strerror(errno));
+      throw InputError("--points " + shown + ": " + std::strerror(errno));
     }
     in = opened.get();
   }
@@ -150,7 +150,7 @@ std::vector<vh::cli::UvPoint> ReadPointList(const std::string& name) {
     reader.feed(std::string_view(buffer.data(), got));
     if (got < buffer.size()) {
       if (std::ferror(in)) {
-        throw CommandError("--points " + shown + ": cannot read: " + std::strerror(errno));
+        throw InputError("--points " + shown + ": cannot read: " + std::strerror(errno));
       }
       break;
     }

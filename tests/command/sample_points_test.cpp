@@ -121,6 +121,7 @@ TEST_F(SamplePoints, BadInputIsRefusedWithItsLineBeforeAnythingIsPrinted) {
   const struct {
     std::string arguments;
     std::string error;
+    int exitCode = 3;  // an input that cannot be used
   } cases[] = {
       {"sample --points " + quoted("bad.txt"),
        "'" + path("bad.txt") +
@@ -129,12 +130,12 @@ TEST_F(SamplePoints, BadInputIsRefusedWithItsLineBeforeAnythingIsPrinted) {
       {"sample --points " + quoted("unended.txt"), "line 2: longer than 4096 bytes"},
       {"sample --points " + quoted("missing.txt"), "No such file or directory"},
       {"sample --points " + quoted("."), "cannot read"},
-      {"sample - --points -", "the scene and --points cannot both come from standard input"},
-      {"sample", "no point to sample"},
+      {"sample - --points -", "the scene and --points cannot both come from standard input", 2},
+      {"sample", "no point to sample", 2},
   };
   for (const auto& c : cases) {
     const CommandResult r = host(c.arguments + " < " + quoted("bad.txt"));
-    EXPECT_EQ(r.exitCode, 2) << c.arguments;
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
     EXPECT_EQ(r.out, "") << c.arguments;
     EXPECT_THAT(r.err, HasSubstr(c.error)) << c.arguments;
     EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
