@@ -11,6 +11,7 @@
 #include "command/output_target.h"
 #include "command/progress.h"
 #include "command/render_job_setup.h"
+#include "command/wording.h"
 #include "imageio/image_io.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
@@ -83,10 +84,10 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   }
   const double written = SecondsSince(writing);
   std::FILE* report = ReportStream(out.get());
-  std::fprintf(report, "%s: %dx%d%s, %d threads, %.3f s, %.0f samples/s\n",
-               options.output.name.c_str(), job.width, job.height,
-               job.hasAlpha ? " with alpha" : "", stats.threads, stats.seconds,
-               stats.samplesPerSecond);
+  std::fprintf(report, "%s: %dx%d%s, %s, %.3f s, %.0f samples/s\n",
+               OutputName(options.output.name).c_str(), job.width, job.height,
+               job.hasAlpha ? " with alpha" : "", Counted(stats.threads, "thread").c_str(),
+               stats.seconds, stats.samplesPerSecond);
   if (options.timings) {
     std::fprintf(report,
                  "timings: start-up %.6f s, before sampling %.6f s, sampling %.6f s, after "

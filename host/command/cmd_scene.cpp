@@ -29,7 +29,8 @@ void AddSceneCommand(CommandLine& line, GlobalOptions& global) {
       session->open(options->scene);
     }
     session->save(*out);
-    std::fprintf(ReportStream(out.get()), "wrote %s\n", output->name.c_str());
+    std::fprintf(ReportStream(out.get()), "wrote %s\n",
+                 output->name == "-" ? "the scene to standard output" : output->name.c_str());
     return 0;
   });
 }

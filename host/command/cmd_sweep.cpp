@@ -13,6 +13,7 @@
 #include "command/sweep_axis.h"
 #include "command/sweep_sheet.h"
 #include "command/text_label.h"
+#include "command/wording.h"
 #include "core/scene_ops.h"
 #include "imageio/image_io.h"
 #include "render/render_job.h"
@@ -100,7 +101,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   }
   std::vector<SweepAxis> axes;
   for (const std::string& text : options.vary) {
-    axes.push_back(ParseSweepAxis(*session, text));
+    axes.push_back(ParseSweepAxis(*session, text, options.node.settings));
   }
   if (axes.size() == 2 && axes[0].id == axes[1].id) {
     throw CommandError("--vary: the two parameters must differ");
@@ -126,8 +127,8 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
                                       EditorLabel(host, node, axes[1].id) + " (down)";
   const LabelFont font(options.font.empty() ? DefaultLabelFont()
                                             : std::filesystem::path(options.font));
-  const SheetGeometry sheet =
-      PlanSheet(static_cast<int>(across * down), columns, cell->width, cell->height, title, font);
+  const SheetGeometry sheet = PlanSheet(static_cast<int>(across * down), columns, cell->width,
+                                        cell->height, title, font, axes.size() == 2);
 
   vh::render::RenderJob job;
   job.document = session->scene().document;
@@ -143,11 +144,11 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   for (std::size_t row = 0; row < down; ++row) {
     std::string rowLabel;
     if (axes.size() == 2) {
-      ApplySettings(*session, node, {AxisSetting(axes[1], row)});
+      ApplyAxisValue(node, axes[1], row);
       rowLabel = ", " + AxisValueLabel(axes[1], row);
     }
     for (std::size_t column = 0; column < across; ++column) {
-      ApplySettings(*session, node, {AxisSetting(axes[0], column)});
+      ApplyAxisValue(node, axes[0], column);
       contactSheet.place(k++, vh::render::Render(*host.tables().shader, job),
                          AxisValueLabel(axes[0], column) + rowLabel);
       if (progress) {
@@ -161,9 +162,9 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   if (!failure.empty()) {
     throw CommandError(failure);
   }
-  std::fprintf(ReportStream(out.get()), "%s: %d cells of %dx%d in %d columns, %dx%d\n",
-               options.output.name.c_str(), k, cell->width, cell->height, sheet.columns,
-               sheet.width, sheet.height);
+  std::fprintf(ReportStream(out.get()), "%s: %s of %dx%d in %s, %dx%d\n",
+               OutputName(options.output.name).c_str(), Counted(k, "cell").c_str(), cell->width,
+               cell->height, Counted(sheet.columns, "column").c_str(), sheet.width, sheet.height);
   return 0;
 }
 

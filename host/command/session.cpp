@@ -9,6 +9,7 @@
 #include "platform/plugin_layout.h"
 #include "platform/process.h"
 #include "scene/scene_json.h"
+#include "values/parameter_values.h"
 
 namespace vh::command {
 
@@ -112,8 +113,13 @@ LiveScene& Session::open(const std::filesystem::path& sceneFile) {
     scene = vh::scene::DefaultScene();
   } else {
     std::string error;
-    auto loaded = vh::scene::LoadScene(
-        sceneFile, [this](const std::string& name) { return parameterId(name); }, error);
+    const vh::scene::ParameterFacts facts{
+        [this](const std::string& name) { return parameterId(name); },
+        [this](std::int32_t id) -> std::optional<vh::scene::ValueType> {
+          const res::DescParam* param = describedParameter(id);
+          return param ? values::StoredType(param->kind) : std::nullopt;
+        }};
+    auto loaded = vh::scene::LoadScene(sceneFile, facts, error);
     if (!loaded) {
       throw CommandError(error);
     }

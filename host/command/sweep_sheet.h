@@ -35,8 +35,10 @@ struct SheetGeometry {
 
 // An empty title leaves no room for one. A CommandError when the sheet would
 // exceed kMaxSheetSide on a side or kMaxSheetPixels in all.
+// A grid's columns are its first parameter's values; a strip's may be chosen
+// (--columns), which the error for a sheet too large then suggests.
 SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight,
-                        const std::string& title, const LabelFont& font);
+                        const std::string& title, const LabelFont& font, bool grid = false);
 
 // The sheet's image, filled one cell at a time so that no render is kept.
 class ContactSheet {
