@@ -1,13 +1,14 @@
 // vapora-host editor: the node's attribute editor as the host draws it, with
 // every parameter's label (after the node's description callback) and
 // whether it is editable (its enabling callback).
-#include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "command/commands.h"
 #include "command/overrides.h"
+#include "command/parameter_json.h"
 #include "command/shown_value.h"
 #include "core/description.h"
 
@@ -19,23 +20,15 @@ struct EditorOptions {
   bool json = false;
 };
 
-nlohmann::ordered_json JsonValue(const VhValue* value) {
-  if (value == nullptr) {
-    return nullptr;
+// The label of each group by its id.
+std::map<std::int32_t, std::string> GroupLabels(const EditorView& view) {
+  std::map<std::int32_t, std::string> groups;
+  for (const ParameterView& p : view.parameters) {
+    if (p.dtype == VH_DTYPE_GROUP) {
+      groups[p.id] = p.label;
+    }
   }
-  switch (value->kind) {
-    case VH_DTYPE_FLOAT:
-      if (std::isfinite(value->real)) {
-        return value->real;
-      }
-      return FormatDouble(value->real);
-    case VH_DTYPE_INT32:
-      return value->integer;
-    case VH_DTYPE_BOOL:
-      return value->integer != 0;
-    default:
-      return FormatValue(value);
-  }
+  return groups;
 }
 
 int RunEditor(const GlobalOptions& global, const EditorOptions& options) {
@@ -46,18 +39,22 @@ int RunEditor(const GlobalOptions& global, const EditorOptions& options) {
     return ShownValue(session->describedParameter(p.id), node->data.find(p.id));
   };
   if (options.json) {
+    // The defaults are a new node's.
+    Host& host = session->host();
+    VhNode* fresh = node->type == kVaporaType ? host.createShader(kVaporaType) : nullptr;
+    const std::map<std::int32_t, std::string> groups = GroupLabels(view);
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const ParameterView& p : view.parameters) {
       if (p.dtype == VH_DTYPE_GROUP) {
         continue;
       }
-      out.push_back({{"id", p.id},
-                     {"name", p.symbol},
-                     {"label", p.label},
-                     {"type", DescriptionTypeName(p.dtype)},
-                     {"value", JsonValue(node->data.find(p.id))},
-                     {"shown", shown(p)},
-                     {"enabled", p.enabled}});
+      const auto group = groups.find(p.groupId);
+      out.push_back(ParameterJson(p, session->describedParameter(p.id),
+                                  group == groups.end() ? "" : group->second,
+                                  fresh ? fresh->data.find(p.id) : nullptr, node->data.find(p.id)));
+    }
+    if (fresh != nullptr) {
+      host.freeNode(fresh);
     }
     std::printf("%s\n", out.dump(2).c_str());
     return 0;
@@ -68,8 +65,12 @@ int RunEditor(const GlobalOptions& global, const EditorOptions& options) {
       std::printf("-- %s\n", p.label.c_str());
       continue;
     }
-    std::printf("%-6d %-26s %-24s %-9s %-8s %s\n", p.id, p.symbol.c_str(), p.label.c_str(),
-                DescriptionTypeName(p.dtype).c_str(), p.enabled ? "yes" : "no", shown(p).c_str());
+    const res::DescParam* param = session->describedParameter(p.id);
+    const std::string items =
+        param != nullptr && !param->cycle.empty() ? "  [" + values::ItemList(*param) + "]" : "";
+    std::printf("%-6d %-26s %-24s %-9s %-8s %s%s\n", p.id, p.symbol.c_str(), p.label.c_str(),
+                DescriptionTypeName(p.dtype).c_str(), p.enabled ? "yes" : "no", shown(p).c_str(),
+                items.c_str());
   }
   return 0;
 }
@@ -83,8 +84,10 @@ void AddEditorCommand(CommandLine& line, GlobalOptions& global) {
   auto options = std::make_shared<EditorOptions>();
   AddNodeOptions(command, options->node);
   command.flag("--json", options->json,
-               "print one JSON array of {id, name, label, type, value (as stored), shown (as the "
-               "editor shows it), enabled}");
+               "print one JSON array of {id, name, label, group, type, unit, min, max, sliderMin, "
+               "sliderMax, step (in the unit the editor shows), items (of a drop-down: value, "
+               "name, label), default (a new node's), value (as stored), shown (as the editor "
+               "shows it), enabled}");
   command.examples({"vapora-host editor --set VAPORA_GRADIENT_MODE=1",
                     "vapora-host --language de-DE editor scene.json --node 0/alpha --json"});
   command.runs([&global, options] { return RunEditor(global, *options); });

@@ -132,7 +132,9 @@ void AddPressCommand(CommandLine& line, GlobalOptions& global) {
       .option("button", options->button,
               "button name, editor label or id, e.g. VAPORA_BUTTON_ABOUT or About")
       .valueName("BUTTON")
-      .required();
+      .required(
+          "press needs a button: its name, editor label or id, e.g. VAPORA_BUTTON_ABOUT or "
+          "About; see vapora-host press --help");
   AddNodeOptions(command, options->node);
   AddOutputOptions(command, options->output, OutputKind::Scene,
                    "save the scene afterwards; - for standard output");

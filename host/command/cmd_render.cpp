@@ -41,15 +41,16 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   if (!size) {
     throw CommandError("--size " + options.size + ": " + error);
   }
-  if (options.threads < 0 || options.threads > 1024) {
+  const int threads = CommandThreads(global, options.threads);
+  if (threads < 0 || threads > 1024) {
     throw CommandError("--threads must be 0 (every core) to 1024");
   }
   if (options.channel < 0 || options.channel > 15) {
     throw CommandError("--channel must be 0 to 15");
   }
-  const int threads = options.threads;  // 0 (every core) is counted where the threads start
+  // 0 (every core) is counted where the threads start.
   const vh::img::WriteOptions write = MakeWriteOptions(options.image, threads);
-  const ImagePlan plan = PlanImageOutput(options.output, write);
+  const ImagePlan plan = PlanImageOutput(options.output, write, &options.image);
   // Before the work: a file that cannot be written fails now, not after it.
   const auto out = OpenOutput(options.output.name, options.output.noClobber, true);
 
@@ -61,7 +62,7 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   const double startUp = SecondsSince(started);
 
   vh::render::RenderObserver observer;
-  if (ShowsProgress(options.quiet)) {
+  if (ShowsProgress(CommandQuiet(global, options.quiet))) {
     observer.progress = ShowProgress;
   }
   const auto allocating = std::chrono::steady_clock::now();
@@ -108,7 +109,7 @@ void AddRenderCommand(CommandLine& line, GlobalOptions& global) {
   AddNodeOptions(command, options->node);
   AddOutputOptions(command, options->output, OutputKind::Image,
                    "image file: .png or .exr; - for standard output")
-      .required();
+      .required("render needs -o FILE: an image file (.png or .exr), or - for standard output");
   command.option("--size", options->size, "W or WxH (default 512)").valueName("SIZE");
   AddThreadsOption(command, options->threads);
   AddChannelOption(command, options->channel);

@@ -66,7 +66,9 @@ void AddSampleCommand(CommandLine& line, GlobalOptions& global) {
       .valueName("N");
   command.option("arguments", options->arguments, "[SCENE] U,V[,W] ...")
       .valueName("[SCENE] U,V[,W]")
-      .required();
+      .required(
+          "sample needs at least one point U,V[,W], after the scene file if one is given; "
+          "see vapora-host sample --help");
   command.examples({"vapora-host sample 0.5,0.5 0.25,0.5,0 --channel 7",
                     "vapora-host sample scene.json 0.5,0.5 --set VAPORA_NOISE_STRENGTH=0"});
   command.runs([&global, options] { return RunSample(global, *options); });

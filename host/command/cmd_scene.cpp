@@ -16,7 +16,7 @@ void AddSceneCommand(CommandLine& line, GlobalOptions& global) {
   AddNodeOptions(command, *options);
   AddOutputOptions(command, *output, OutputKind::Scene,
                    "the scene file to write; - for standard output")
-      .required();
+      .required("scene needs -o FILE: the scene file to write (.json), or - for standard output");
   command.examples({"vapora-host scene -o scene.json",
                     "vapora-host scene scene.json --set VAPORA_SCALE=2 -o bigger.json"});
   command.runs([&global, options, output] {

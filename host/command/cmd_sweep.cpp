@@ -76,7 +76,8 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   if (!cell) {
     throw CommandError("--cell " + options.cell + ": " + error);
   }
-  if (options.threads < 0 || options.threads > 1024) {
+  const int threads = CommandThreads(global, options.threads);
+  if (threads < 0 || threads > 1024) {
     throw CommandError("--threads must be 0 (every core) to 1024");
   }
   if (options.channel < 0 || options.channel > 15) {
@@ -88,9 +89,9 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   if (options.columns > 0 && options.vary.size() == 2) {
     throw CommandError("--columns applies to a strip; a grid has one column per value");
   }
-  const int threads = options.threads;  // 0 (every core) is counted where the threads start
+  // 0 (every core) is counted where the threads start.
   const vh::img::WriteOptions write = MakeWriteOptions(options.image, threads);
-  const img::ImageFormat format = PlanImageOutput(options.output, write).format;
+  const img::ImageFormat format = PlanImageOutput(options.output, write, &options.image).format;
   // Before the work: a file that cannot be written fails now, not after it.
   const auto out = OpenOutput(options.output.name, options.output.noClobber, true);
 
@@ -138,7 +139,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   job.threads = threads;
 
   ContactSheet contactSheet(sheet, font);
-  const bool progress = ShowsProgress(options.quiet);
+  const bool progress = ShowsProgress(CommandQuiet(global, options.quiet));
   const int cells = static_cast<int>(across * down);
   int k = 0;
   for (std::size_t row = 0; row < down; ++row) {
@@ -178,14 +179,18 @@ void AddSweepCommand(CommandLine& line, GlobalOptions& global) {
   AddNodeOptions(command, options->node);
   command
       .option("--vary", options->vary,
-              "NAME=FROM:TO:COUNT: the parameter to step (once: a strip; twice: a grid, "
-              "the first across, the second down)")
-      .valueName("NAME=FROM:TO:COUNT")
-      .required()
-      .repeatable();
+              "the parameter to step, once for a strip, twice for a grid (the first across, "
+              "the second down): NAME=FROM:TO:COUNT, a list NAME=V1,V2,..., or a Bool's or "
+              "drop-down's NAME alone for each of its values; values read as --set reads them")
+      .valueName("NAME=VALUES")
+      .required(
+          "sweep needs --vary NAME=FROM:TO:COUNT (or NAME=V1,V2,..., or NAME alone for a "
+          "Bool or a drop-down): once for a strip, twice for a grid")
+      .repeatable()
+      .namedValue(true);
   AddOutputOptions(command, options->output, OutputKind::Image,
                    "image file: .png or .exr; - for standard output")
-      .required();
+      .required("sweep needs -o FILE: an image file (.png or .exr), or - for standard output");
   command.option("--cell", options->cell, "size of each picture: W or WxH (default 128)")
       .valueName("SIZE");
   command
@@ -203,8 +208,10 @@ void AddSweepCommand(CommandLine& line, GlobalOptions& global) {
   command.option("--font", options->font, "TrueType font for the labels (default: DejaVu Sans)")
       .valueName("FILE");
   AddQuietFlag(command, options->quiet);
-  command.examples({"vapora-host sweep --vary VAPORA_NOISE_STRENGTH=0:1:5 -o sheet.png",
-                    "vapora-host sweep --vary Scale=0.5:2:4 --vary Rotation=0:1.57:3 -o grid.png"});
+  command.examples(
+      {"vapora-host sweep --vary VAPORA_NOISE_STRENGTH=0:1:5 -o sheet.png",
+       "vapora-host sweep --vary Scale=0.5,1,2,4 --vary Rotation=0:90:3 -o grid.png",
+       "vapora-host sweep --vary 'Gradient Mode' --vary VAPORA_BAND3_ENABLE -o modes.png"});
   command.runs([&global, options] { return RunSweep(global, *options); });
 }
 
