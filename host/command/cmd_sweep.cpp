@@ -161,7 +161,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   const vh::img::ImageBuffer& image = contactSheet.image();
   const std::string failure = vh::img::WriteImage(*out, format, image, write);
   if (!failure.empty()) {
-    throw CommandError(failure);
+    throw OutputError(failure);
   }
   std::fprintf(ReportStream(out.get()), "%s: %s of %dx%d in %s, %dx%d\n",
                OutputName(options.output.name).c_str(), Counted(k, "cell").c_str(), cell->width,

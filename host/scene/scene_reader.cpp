@@ -345,7 +345,7 @@ class Reader {
       Fail(typeAt, (name ? QuoteForMessage(name->get<std::string>()) + " (" +
                                std::to_string(parameter.id) + ")"
                          : "parameter " + std::to_string(parameter.id)) +
-                       " is a " + described + ", not " + QuoteForMessage(type));
+                       " is of type " + described + ", not " + QuoteForMessage(type));
     }
     const std::string valueAt = Member(at, "value");
     const Json& value = Required(j, at, "value");
