@@ -6,6 +6,7 @@
 
 #include "command/command_error.h"
 #include "command/commands.h"
+#include "command/frame_aspect.h"
 #include "command/image_output.h"
 #include "command/image_provenance.h"
 #include "command/output_target.h"
@@ -15,6 +16,7 @@
 #include "command/sweep_sheet.h"
 #include "command/text_label.h"
 #include "command/wording.h"
+#include "core/node.h"
 #include "core/scene_ops.h"
 #include "imageio/image_io.h"
 #include "render/render_job.h"
@@ -36,6 +38,7 @@ struct SweepOptions {
   bool titleGiven = false;
   std::string font;
   bool quiet = false;
+  bool frameAspect = false;
 };
 
 // The editor's label of a parameter; a label that several parameters share
@@ -116,6 +119,28 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   if (options.channel != 0) {
     steps.insert(steps.end(), {"--channel", std::to_string(options.channel)});
   }
+  const double squareOffsetU = node->data.getFloat(kOffsetUId);
+  if (options.frameAspect) {
+    for (const std::string& setting : options.node.settings) {
+      RefuseAspectSetTwice(SettingParameter(*session, setting), "--set " + setting);
+    }
+    for (const SweepAxis& axis : axes) {
+      RefuseAspectSetTwice(axis.id, "--vary " + axis.name);
+    }
+    steps.push_back("--frame-aspect");
+  }
+  // The shift goes on the cell's own Offset U: the scene's, or a step's.
+  const auto fitToCell = [&](std::size_t row, std::size_t column) {
+    if (!options.frameAspect) {
+      return;
+    }
+    node->data.setFloat(kOffsetUId, squareOffsetU);
+    if (axes.size() == 2) {
+      ApplyAxisValue(node, axes[1], row);
+    }
+    ApplyAxisValue(node, axes[0], column);
+    FitNodeToFrame(node, node->data.getFloat(kOffsetUId), cell->width, cell->height);
+  };
   write.records = ImageRecords(*session, OverrideWords(options.node, steps));
 
   Host& host = session->host();
@@ -160,6 +185,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
     }
     for (std::size_t column = 0; column < across; ++column) {
       ApplyAxisValue(node, axes[0], column);
+      fitToCell(row, column);
       contactSheet.place(k++, vh::render::Render(*host.tables().shader, job),
                          AxisValueLabel(axes[0], column) + rowLabel);
       if (progress) {
@@ -215,6 +241,7 @@ void AddSweepCommand(CommandLine& line, GlobalOptions& global) {
               "text above the cells (default: the editor's labels; empty: none)")
       .valueName("TEXT")
       .each([options](const std::string&) { options->titleGiven = true; });
+  command.flag("--frame-aspect", options->frameAspect, kFrameAspectHelp);
   command.option("--font", options->font, "TrueType font for the labels (default: DejaVu Sans)")
       .valueName("FILE");
   AddQuietFlag(command, options->quiet);

@@ -71,6 +71,15 @@ void StoreNumber(VhNode* node, std::int32_t id, const values::Number& value) {
   }
 }
 
+std::int32_t SettingParameter(Session& session, const std::string& text) {
+  std::string error;
+  auto setting = vh::cli::ParseSetting(text, error);
+  if (!setting) {
+    throw CommandError("--set " + text + ": " + error);
+  }
+  return ResolveParameter(session, setting->name, ParameterUse::Value);
+}
+
 void ApplySettings(Session& session, VhNode* node, const std::vector<std::string>& settings) {
   std::map<std::int32_t, std::string> given;
   for (const std::string& text : settings) {

@@ -30,6 +30,8 @@ values::Number ReadSettingValue(const res::DescParam& param, const std::string& 
 // Stores a number of the parameter's kind in the node's container.
 void StoreNumber(VhNode* node, std::int32_t id, const values::Number& value);
 void ApplyGradient(VhNode* node, const std::string& knots);
+// The parameter a --set NAME=VALUE names; a CommandError as ApplySettings.
+std::int32_t SettingParameter(Session& session, const std::string& setting);
 
 // The parameter's type as the editor knows it: "float", "int32", "bool",
 // "gradient", "button", "string", "link" or "group".
