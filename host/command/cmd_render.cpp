@@ -15,6 +15,7 @@
 #include "command/overrides.h"
 #include "command/progress.h"
 #include "command/render_job_setup.h"
+#include "command/wording.h"
 #include "core/node.h"
 #include "imageio/image_io.h"
 #include "render/render_job.h"
@@ -42,21 +43,23 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   const auto started = std::chrono::steady_clock::now();
-  PhaseProgress progress(options.quiet, options.verbose);
+  const bool quiet = CommandQuiet(global, options.quiet);
+  PhaseProgress progress(quiet, options.verbose || global.verbose);
   std::string error;
   auto size = vh::cli::ParseImageSize(options.size, error);
   if (!size) {
     throw CommandError("--size " + options.size + ": " + error);
   }
-  if (options.threads < 0 || options.threads > 1024) {
+  const int threads = CommandThreads(global, options.threads);
+  if (threads < 0 || threads > 1024) {
     throw CommandError("--threads must be 0 (every core) to 1024");
   }
   if (options.channel < 0 || options.channel > 15) {
     throw CommandError("--channel must be 0 to 15");
   }
-  const int threads = options.threads;  // 0 (every core) is counted where the threads start
+  // 0 (every core) is counted where the threads start.
   const vh::img::WriteOptions write = MakeWriteOptions(options.image, threads);
-  const ImagePlan plan = PlanImageOutput(options.output, write);
+  const ImagePlan plan = PlanImageOutput(options.output, write, &options.image);
   // Before the work: a file that cannot be written fails now, not after it.
   const auto out = OpenOutput(options.output.name, options.output.noClobber, true);
 
@@ -118,12 +121,11 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   const double written = SecondsSince(writing);
   progress.end();
   std::FILE* report = ReportStream(out.get());
-  if (!options.quiet) {
-    std::fprintf(report, "%s: %dx%d%s, %d %s, %.3f s (%s), %.0f samples/s\n",
-                 options.output.name.c_str(), job.width, job.height,
-                 job.hasAlpha ? " with alpha" : "", stats.threads,
-                 stats.threads == 1 ? "thread" : "threads", progress.totalSeconds(),
-                 progress.phaseList().c_str(), stats.samplesPerSecond);
+  if (!quiet) {
+    std::fprintf(report, "%s: %dx%d%s, %s, %.3f s (%s), %.0f samples/s\n",
+                 OutputName(options.output.name).c_str(), job.width, job.height,
+                 job.hasAlpha ? " with alpha" : "", Counted(stats.threads, "thread").c_str(),
+                 progress.totalSeconds(), progress.phaseList().c_str(), stats.samplesPerSecond);
   }
   if (options.timings) {
     std::fprintf(report,
@@ -145,7 +147,7 @@ void AddRenderCommand(CommandLine& line, GlobalOptions& global) {
   AddNodeOptions(command, options->node);
   AddOutputOptions(command, options->output, OutputKind::Image,
                    "image file: .png or .exr; - for standard output")
-      .required();
+      .required("render needs -o FILE: an image file (.png or .exr), or - for standard output");
   command.option("--size", options->size, "W or WxH (default 512)").valueName("SIZE");
   AddThreadsOption(command, options->threads);
   AddChannelOption(command, options->channel);

@@ -245,7 +245,8 @@ TEST_F(CommandTest, AlphaCopyShowsInTheEditorAndTheRender) {
 TEST_F(CommandTest, PressReportsTheAboutBoxAndTheHelpDocument) {
   CommandResult r = host("press VAPORA_BUTTON_ABOUT");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_THAT(r.out, HasSubstr("message box (style 48):\nVapora Shader v1.0, June 2025\n"));
+  EXPECT_THAT(r.out, HasSubstr("pressed About (VAPORA_BUTTON_ABOUT)\nmessage box (OK, exclamation "
+                               "icon):\nVapora Shader v1.0, June 2025\n"));
   r = host("press 11003");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("asked the system to open: "));
