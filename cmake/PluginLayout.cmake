@@ -90,7 +90,8 @@ function(vapora_plugin_link_settings target)
       COMMENT "Signing ${VAPORA_PLUGIN_LIBRARY_NAME}"
       VERBATIM)
   elseif(APPLE)
-    message(WARNING "VAPORA_CODESIGN_IDENTITY is empty: ${VAPORA_PLUGIN_LIBRARY_NAME} stays unsigned")
+    message(WARNING "VAPORA_CODESIGN_IDENTITY is empty: ${VAPORA_PLUGIN_LIBRARY_NAME} carries the "
+                    "linker's ad-hoc signature only, which a hardened host refuses (docs/building.md)")
   endif()
 endfunction()
 
