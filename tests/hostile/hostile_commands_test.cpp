@@ -63,8 +63,9 @@ class HostileCommands : public vapora_test::HostCommandTest {
     line += vapora_test::HostLine(arguments);
     return shell(line);
   }
+  // Every input here is the user's scene or plug-in: an input error.
   static void ExpectOneLine(const vapora_test::CommandResult& r, const std::string& phrase) {
-    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.exitCode, 3) << r.err;
     EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
     EXPECT_THAT(r.err, HasSubstr(phrase));
   }
@@ -149,6 +150,7 @@ TEST_F(HostileCommands, EndlessAndHugeInputsStopEarly) {
   } cases[] = {
       {"", "/dev/zero", "/dev/zero: not JSON: "},
       {"yes '['", "/dev/stdin", "/dev/stdin: nested deeper than 100 levels"},
+      {"yes '['", "-", "standard input: nested deeper than 100 levels"},
       {"yes ' '", "/dev/stdin", "/dev/stdin: not JSON: over 1 MiB without a string or number"},
       {R"x(s=$(printf %01000d 0); (echo '{"format": "vapora-scene", "x": ['; yes "\"$s\","))x",
        "/dev/stdin", "/dev/stdin: cannot read: larger than 256 MiB", true},
