@@ -22,7 +22,7 @@ for case in "20480 page 5 " "40 page 0 "; do
     echo "byte $offset changed, and the signature still verifies" >&2
     status=1
   elif printf '%s\n' "$report" | grep -q "$want(bytes"; then
-    echo "byte $offset changed: $(printf '%s\n' "$report" | tail -1)"
+    echo "byte $offset changed: $(printf '%s\n' "$report" | grep "$want(bytes")"
   else
     printf 'byte %s changed, but the report does not name %s:\n%s\n' "$offset" "$want" "$report" >&2
     status=1
