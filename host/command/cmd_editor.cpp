@@ -1,15 +1,21 @@
 // vapora-host editor: the node's attribute editor as the host draws it, with
 // every parameter's label (after the node's description callback) and
-// whether it is editable (its enabling callback).
+// whether it is editable (its enabling callback); as a listing, as JSON, or
+// as a picture.
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "command/command_error.h"
 #include "command/commands.h"
+#include "command/editor_picture.h"
+#include "command/output_target.h"
 #include "command/overrides.h"
 #include "command/shown_value.h"
+#include "command/text_label.h"
 #include "core/description.h"
+#include "imageio/image_io.h"
 
 namespace vh::command {
 namespace {
@@ -17,7 +23,49 @@ namespace {
 struct EditorOptions {
   NodeOptions node;
   bool json = false;
+  std::string picture;
+  bool noClobber = false;
+  int scale = 1;
+  std::string font;
 };
+
+// The bold face beside a regular one of DejaVu's naming; the regular face
+// itself for any other font.
+std::filesystem::path BoldFace(const std::filesystem::path& regular) {
+  std::filesystem::path bold = regular;
+  bold.replace_filename(regular.stem().string() + "-Bold" + regular.extension().string());
+  std::error_code ec;
+  return std::filesystem::is_regular_file(bold, ec) ? bold : regular;
+}
+
+int WritePicture(const GlobalOptions& global, const EditorOptions& options) {
+  if (options.json) {
+    throw CommandError("--picture and --json exclude each other");
+  }
+  if (options.scale < 1 || options.scale > kMaxEditorScale) {
+    throw CommandError("--scale must be 1 to " + std::to_string(kMaxEditorScale));
+  }
+  const OutputOptions output{options.picture, "", options.noClobber};
+  if (ImageOutputFormat(output) != img::ImageFormat::Png) {
+    throw CommandError("cannot write '" + options.picture + "': the picture is a .png file");
+  }
+  const std::filesystem::path regular =
+      options.font.empty() ? DefaultLabelFont() : std::filesystem::path(options.font);
+  const LabelFont font(regular);
+  const LabelFont bold(BoldFace(regular));
+  const auto out = OpenOutput(options.picture, options.noClobber, true);
+
+  auto session = OpenSession(global);
+  VhNode* node = PrepareNode(*session, options.node);
+  const EditorPicture picture = DrawEditorPicture(*session, node, {font, bold}, options.scale);
+  const std::string failure = img::WriteImage(*out, img::ImageFormat::Png, picture.image);
+  if (!failure.empty()) {
+    throw OutputError(failure);
+  }
+  std::fprintf(ReportStream(out.get()), "%s: the attribute editor, %dx%d\n",
+               options.picture.c_str(), picture.image.width, picture.image.height);
+  return 0;
+}
 
 nlohmann::ordered_json JsonValue(const VhValue* value) {
   if (value == nullptr) {
@@ -39,6 +87,9 @@ nlohmann::ordered_json JsonValue(const VhValue* value) {
 }
 
 int RunEditor(const GlobalOptions& global, const EditorOptions& options) {
+  if (!options.picture.empty()) {
+    return WritePicture(global, options);
+  }
   auto session = OpenSession(global);
   VhNode* node = PrepareNode(*session, options.node);
   EditorView view = session->host().describe(node);
@@ -85,8 +136,21 @@ void AddEditorCommand(CommandLine& line, GlobalOptions& global) {
   command.flag("--json", options->json,
                "print one JSON array of {id, name, label, type, value (as stored), shown (as the "
                "editor shows it), enabled}");
-  command.examples({"vapora-host editor --set VAPORA_GRADIENT_MODE=1",
-                    "vapora-host --language de-DE editor scene.json --node 0/alpha --json"});
+  command
+      .option("--picture", options->picture,
+              "draw the editor as the host lays it out into a PNG file (- for standard output)")
+      .valueName("FILE");
+  command.flag("-n,--no-clobber", options->noClobber, "never replace an existing picture");
+  command
+      .option("--scale", options->scale,
+              "pixels of the picture per pixel of the editor on a screen: 1 (default) to 4")
+      .valueName("N");
+  command.option("--font", options->font, "TrueType font of the picture (default: DejaVu Sans)")
+      .valueName("FILE");
+  command.examples(
+      {"vapora-host editor --set VAPORA_GRADIENT_MODE=1",
+       "vapora-host --language de-DE editor scene.json --node 0/alpha --json",
+       "vapora-host editor --set VAPORA_GRADIENT_MODE=1 --picture editor.png --scale 2"});
   command.runs([&global, options] { return RunEditor(global, *options); });
 }
 
