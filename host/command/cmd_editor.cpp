@@ -2,10 +2,13 @@
 // every parameter's label (after the node's description callback) and
 // whether it is editable (its enabling callback); as a listing, as JSON, or
 // as a picture.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 
 #include "command/command_error.h"
 #include "command/commands.h"
@@ -86,6 +89,22 @@ nlohmann::ordered_json JsonValue(const VhValue* value) {
   }
 }
 
+// The characters of a UTF-8 text: the columns line up by what a terminal
+// shows, and the German labels hold letters of two bytes.
+std::size_t CharacterCount(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// The text and the spaces that fill it to width characters.
+std::string Padded(std::string_view text, std::size_t width) {
+  std::string out(text);
+  const std::size_t count = CharacterCount(text);
+  out.append(count < width ? width - count : 0, ' ');
+  return out;
+}
+
 int RunEditor(const GlobalOptions& global, const EditorOptions& options) {
   if (!options.picture.empty()) {
     return WritePicture(global, options);
@@ -113,14 +132,23 @@ int RunEditor(const GlobalOptions& global, const EditorOptions& options) {
     std::printf("%s\n", out.dump(2).c_str());
     return 0;
   }
-  std::printf("%-6s %-26s %-24s %-9s %-8s %s\n", "id", "name", "label", "type", "enabled", "value");
+  // Wide enough for the longest label, so that no row slips.
+  std::size_t labelWidth = 24;
+  for (const ParameterView& p : view.parameters) {
+    if (p.dtype != VH_DTYPE_GROUP) {
+      labelWidth = std::max(labelWidth, CharacterCount(p.label));
+    }
+  }
+  std::printf("%-6s %-26s %s %-9s %-8s %s\n", "id", "name", Padded("label", labelWidth).c_str(),
+              "type", "enabled", "value");
   for (const ParameterView& p : view.parameters) {
     if (p.dtype == VH_DTYPE_GROUP) {
       std::printf("-- %s\n", p.label.c_str());
       continue;
     }
-    std::printf("%-6d %-26s %-24s %-9s %-8s %s\n", p.id, p.symbol.c_str(), p.label.c_str(),
-                DescriptionTypeName(p.dtype).c_str(), p.enabled ? "yes" : "no", shown(p).c_str());
+    std::printf("%-6d %-26s %s %-9s %-8s %s\n", p.id, p.symbol.c_str(),
+                Padded(p.label, labelWidth).c_str(), DescriptionTypeName(p.dtype).c_str(),
+                p.enabled ? "yes" : "no", shown(p).c_str());
   }
   return 0;
 }
