@@ -12,8 +12,8 @@ void AddImageOutputOptions(Subcommand& command, ImageOutputOptions& options) {
       .valueName("0-9");
   command
       .option("--exr-compression", options.exrCompression,
-              "OpenEXR compression: piz (default), zip, zips, none (all lossless) or dwaa "
-              "(lossy)")
+              "OpenEXR compression: auto (default: zip below 2048x2048 pixels, piz from "
+              "there), piz, zip, zips, none (all lossless) or dwaa (lossy)")
       .valueName("NAME");
   command.flag("--half", options.half,
                "OpenEXR in 16-bit half floats: half the size, but lossy (about 3 decimal "
@@ -29,7 +29,7 @@ vh::img::WriteOptions MakeWriteOptions(const ImageOutputOptions& options, int th
   }
   const auto compression = vh::img::ExrCompressionNamed(options.exrCompression);
   if (!compression) {
-    throw CommandError("--exr-compression must be piz, zip, zips, none or dwaa, not '" +
+    throw CommandError("--exr-compression must be auto, piz, zip, zips, none or dwaa, not '" +
                        options.exrCompression + "'");
   }
   vh::img::WriteOptions write;
