@@ -93,7 +93,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   }
   const int threads = options.threads;  // 0 (every core) is counted where the threads start
   vh::img::WriteOptions write = MakeWriteOptions(options.image, threads);
-  const img::ImageFormat format = PlanImageOutput(options.output, write).format;
+  const ImagePlan plan = PlanImageOutput(options.output, write);
   // Before the work: a file that cannot be written fails now, not after it.
   const auto out = OpenOutput(options.output.name, options.output.noClobber, true);
 
@@ -171,21 +171,26 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   job.height = cell->height;
   job.threads = threads;
 
-  ContactSheet contactSheet(sheet, font);
+  std::vector<std::string> labels;
+  for (std::size_t row = 0; row < down; ++row) {
+    const std::string rowLabel = axes.size() == 2 ? ", " + AxisValueLabel(axes[1], row) : "";
+    for (std::size_t column = 0; column < across; ++column) {
+      labels.push_back(AxisValueLabel(axes[0], column) + rowLabel);
+    }
+  }
+  ContactSheet contactSheet(sheet, font, plan.storage, labels);
   const bool progress = ShowsProgress(options.quiet);
   const int cells = static_cast<int>(across * down);
   int k = 0;
   for (std::size_t row = 0; row < down; ++row) {
-    std::string rowLabel;
     if (axes.size() == 2) {
       ApplySettings(*session, node, {AxisSetting(axes[1], row)});
-      rowLabel = ", " + AxisValueLabel(axes[1], row);
     }
     for (std::size_t column = 0; column < across; ++column) {
       ApplySettings(*session, node, {AxisSetting(axes[0], column)});
       fitToCell(row, column);
-      contactSheet.place(k++, vh::render::Render(*host.tables().shader, job),
-                         AxisValueLabel(axes[0], column) + rowLabel);
+      ContactSheet::CellSink sink = contactSheet.cellSink(k++);
+      vh::render::Render(*host.tables().shader, job, sink);
       if (progress) {
         ShowProgress(k, cells);
       }
@@ -193,7 +198,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   }
 
   const vh::img::ImageBuffer& image = contactSheet.image();
-  const std::string failure = vh::img::WriteImage(*out, format, image, write);
+  const std::string failure = vh::img::WriteImage(*out, plan.format, image, write);
   if (!failure.empty()) {
     throw OutputError(failure);
   }
