@@ -100,6 +100,7 @@ Imf::Compression OpenExrCompression(ExrCompression compression) {
     case ExrCompression::Dwaa:
       return Imf::DWAA_COMPRESSION;
     case ExrCompression::Piz:
+    case ExrCompression::Auto:  // resolved for the image's size before this
       break;
   }
   return Imf::PIZ_COMPRESSION;
@@ -134,7 +135,8 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
       Imf::setGlobalThreadCount(threads);
     }
     Imf::Header header(image.width, image.height);
-    header.compression() = OpenExrCompression(options.exrCompression);
+    header.compression() = OpenExrCompression(
+        WrittenExrCompression(options.exrCompression, image.width, image.height));
     Imf::addChromaticities(header, Imf::Chromaticities());  // Rec. 709 primaries, D65
     for (const ImageRecord& record : options.records) {
       header.insert(record.key, Imf::StringAttribute(record.text));
