@@ -1,0 +1,212 @@
+// The system calls that put an output file in place, seen from outside the
+// built command: a library preloaded into it (fixtures/syscall_shim.c)
+// records every call on the writer's temporary and its folder, and fails one
+// of them on demand. Before the command reports success the data and the
+// mode are on the disk, the name is in place and the folder flushed; any
+// call that fails fails the command with its reason, keeps the old file and
+// leaves nothing behind.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "imageio/image_io.h"
+#include "support/host_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using vapora_test::CommandResult;
+
+class SystemCalls : public vapora_test::HostCommandTest {
+ protected:
+  void SetUp() override {
+#if !defined(VAPORA_TEST_SYSCALL_SHIM)
+    GTEST_SKIP() << "the system call recorder is built for Linux only";
+#else
+    HostCommandTest::SetUp();
+    log_ = dir_ / "calls.log";
+#endif
+  }
+
+  // Runs arguments in the test's folder with the recorder, and the call
+  // named by fail (if any) failing.
+  CommandResult traced(const std::string& arguments, const std::string& fail = "") const {
+    std::string line = "cd " + quoted("") + " && umask 022 && ";
+#if defined(VAPORA_TEST_SYSCALL_SHIM)
+    line += "LD_PRELOAD='" VAPORA_TEST_SYSCALL_SHIM "' ASAN_OPTIONS=verify_asan_link_order=0 ";
+#endif
+    line += "VAPORA_SHIM_LOG='" + log_.string() + "' ";
+    if (!fail.empty()) {
+      line += "VAPORA_SHIM_FAIL=" + fail + " ";
+    }
+    return shell(line + vapora_test::HostLine(arguments));
+  }
+
+  // The recorded calls, with the temporary's name as T and the folder's
+  // path as D; the log is then cleared.
+  std::vector<std::string> calls() {
+    std::vector<std::string> lines = vapora_test::Lines(vapora_test::ReadFile(log_));
+    fs::remove(log_);
+    for (std::string& line : lines) {  // "./name" made absolute
+      for (std::size_t at; (at = line.find("/./")) != std::string::npos;) {
+        line.erase(at, 2);
+      }
+    }
+    std::string temporary;
+    for (const std::string& line : lines) {
+      if (const std::size_t at = line.find("/.vapora-"); at != std::string::npos) {
+        const std::size_t start = line.rfind(' ', at) + 1;
+        temporary = line.substr(start, line.find(' ', at) - start);
+        break;
+      }
+    }
+    for (std::string& line : lines) {
+      for (const auto& [from, to] :
+           {std::pair{temporary, std::string("T")}, std::pair{dir_.string(), std::string("D")}}) {
+        for (std::size_t at; !from.empty() && (at = line.find(from)) != std::string::npos;) {
+          line.replace(at, from.size(), to);
+        }
+      }
+    }
+    return lines;
+  }
+
+  std::set<std::string> names() const {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      found.insert(entry.path().filename().string());
+    }
+    found.erase("stderr.txt");
+    found.erase("calls.log");
+    return found;
+  }
+
+  fs::path log_;
+};
+
+constexpr const char* kSmall = "--size 24x16 -q";
+
+// The order is the promise: mode and data flushed before the rename (or the
+// link of --no-clobber), the folder after it, the temporary in the folder of
+// the file it replaces, even through a link from elsewhere.
+TEST_F(SystemCalls, DataModeAndNameReachTheDiskInOrderBeforeSuccess) {
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink("sub/target.png", dir_ / "link.png");
+  const struct {
+    std::string arguments;
+    std::string before;  // a file made first: its mode, or a link
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"render " + std::string(kSmall) + " -o new.png",
+       "",
+       {"fchmod T 644", "fsync T", "close T", "rename T D/new.png", "fsync D"}},
+      {"render " + std::string(kSmall) + " -o " + quoted("old.png"),
+       "old.png 4750",
+       {"fchmod T 4750", "fsync T", "close T", "rename T D/old.png", "fsync D"}},
+      {"render " + std::string(kSmall) + " -o link.png",
+       "sub/target.png 600",
+       {"fchmod T 600", "fsync T", "close T", "rename T D/sub/target.png", "fsync D/sub"}},
+      {"render -n " + std::string(kSmall) + " -o fresh.png",
+       "",
+       {"fchmod T 644", "fsync T", "close T", "link T D/fresh.png", "unlink T", "fsync D"}},
+      {"scene -o scene.json",
+       "scene.json 640",
+       {"fchmod T 640", "fsync T", "close T", "rename T D/scene.json", "fsync D"}},
+      {"render --size 8 -q -o picture.exr",
+       "",
+       {"fchmod T 644", "fsync T", "close T", "rename T D/picture.exr", "fsync D"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    if (c.arguments.find(".exr") != std::string::npos && !vh::img::OpenExrAvailable()) {
+      continue;
+    }
+    if (!c.before.empty()) {
+      const std::string name = c.before.substr(0, c.before.find(' '));
+      write(name, "old");
+      fs::permissions(dir_ / name, static_cast<fs::perms>(
+                                       std::stoi(c.before.substr(name.size() + 1), nullptr, 8)));
+    }
+    const CommandResult r = traced(c.arguments);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> seen = calls();
+    EXPECT_EQ(seen, c.calls);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_THAT(seen[0], StartsWith("fchmod T")) << "the temporary is not in the target's folder";
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(path("old.png").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 04750u);  // set-id bits too
+}
+
+// Each call that can fail as a disk or file system does: the command says
+// why in one line and fails, the old file stays as it was and nothing is
+// left beside it. Giving the file its old owner may fail without harm, and
+// so may flushing the folder once the file is in place.
+TEST_F(SystemCalls, EveryFailingCallFailsTheCommandAndKeepsTheOldFile) {
+  const struct {
+    std::string call;
+    std::string reason;  // "" when the command succeeds all the same
+  } cases[] = {
+      {"mkostemp", "Input/output error"},
+      {"write", "Input/output error"},
+      {"fchmod", "Input/output error"},
+      {"fsync", "Input/output error"},
+      {"fstat", "its temporary file was replaced"},
+      {"close", "Input/output error"},
+      {"rename", "Input/output error"},
+      {"fchown", ""},
+      {"fsync-folder", ""},
+  };
+  for (const std::string& arguments :
+       {"render " + std::string(kSmall) + " -o " + quoted("keep.png"),
+        std::string("scene -o ") + quoted("keep.png.json")}) {
+    const std::string target = arguments.find("scene") == 0 ? "keep.png.json" : "keep.png";
+    for (const auto& c : cases) {
+      SCOPED_TRACE(arguments + " with " + c.call + " failing");
+      write(target, "old");
+      fs::permissions(dir_ / target, fs::perms::owner_read | fs::perms::owner_write);
+      const CommandResult r = traced(arguments, c.call);
+      fs::remove(log_);
+      if (c.reason.empty()) {
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(read(target), "old");
+        EXPECT_EQ(fs::status(dir_ / target).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
+      } else {
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_THAT(r.err, StartsWith("vapora-host: error: cannot "));
+        EXPECT_THAT(r.err, HasSubstr(c.reason));
+        EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(read(target), "old");
+      }
+      EXPECT_EQ(names(), std::set<std::string>{target});
+      fs::remove(dir_ / target);
+    }
+  }
+  // With --no-clobber the last step links the new name.
+  const CommandResult r = traced("render -n " + std::string(kSmall) + " -o fresh.png", "link");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_THAT(r.err, HasSubstr("Input/output error"));
+  EXPECT_EQ(names(), std::set<std::string>{});
+}
+
+// The whole-command bench starts a command per run while its own figures
+// file is open: no child holds the temporary's descriptor.
+TEST_F(SystemCalls, ChildCommandsInheritNoTemporary) {
+  const CommandResult r = traced("bench --commands --sizes 16 --threads 1 --repeat 1 -q --json " +
+                                 quoted("figures.json") + " >/dev/null");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const std::string& line : calls()) {
+    EXPECT_THAT(line, ::testing::Not(StartsWith("inherited"))) << line;
+  }
+}
+
+}  // namespace
