@@ -55,10 +55,10 @@ TEST_F(EndingSignals, OneIgnoredOnPurposeStaysIgnored) {
     // The shell starts the command with the signal ignored, waits until it
     // stops itself before the rename, then sends the signal.
     const vapora_test::CommandResult r =
-        shell("trap '' " + signal + "; VAPORA_OUTPUT_FAULT=stop:end " +
+        shell("(trap '' " + signal + "; VAPORA_OUTPUT_FAULT=stop:end " +
               vapora_test::HostLine("render -q --size 8 -o " + quoted("out.png")) +
               " & p=$!; until grep -q '^State:.*T' /proc/$p/status; do sleep 0.01; done; kill -" +
-              signal + " $p; kill -CONT $p; wait $p");
+              signal + " $p; kill -CONT $p; wait $p)");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(read("out.png"), "old image");
     EXPECT_EQ(names(), std::set<std::string>{"out.png"});

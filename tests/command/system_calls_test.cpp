@@ -35,10 +35,11 @@ class SystemCalls : public vapora_test::HostCommandTest {
 #endif
   }
 
-  // Runs arguments in the test's folder with the recorder, and the call
-  // named by fail (if any) failing.
-  CommandResult traced(const std::string& arguments, const std::string& fail = "") const {
-    std::string line = "cd " + quoted("") + " && umask 022 && ";
+  // The shell's words that run arguments in the test's folder with the
+  // recorder, and the call named by fail (if any) failing.
+  std::string tracedLine(const std::string& arguments, const std::string& fail = "",
+                         const std::string& watched = "") const {
+    std::string line = "cd " + quoted("") + " && umask 022 && VAPORA_SHIM_WATCH='" + watched + "' ";
 #if defined(VAPORA_TEST_SYSCALL_SHIM)
     line += "LD_PRELOAD='" VAPORA_TEST_SYSCALL_SHIM "' ASAN_OPTIONS=verify_asan_link_order=0 ";
 #endif
@@ -46,25 +47,25 @@ class SystemCalls : public vapora_test::HostCommandTest {
     if (!fail.empty()) {
       line += "VAPORA_SHIM_FAIL=" + fail + " ";
     }
-    return shell(line + vapora_test::HostLine(arguments));
+    return line + vapora_test::HostLine(arguments);
+  }
+  CommandResult traced(const std::string& arguments, const std::string& fail = "") const {
+    return shell(tracedLine(arguments, fail));
   }
 
-  // The recorded calls, with the temporary's name as T and the folder's
-  // path as D; the log is then cleared.
+  // The recorded calls, the temporary's own name written T and the test's
+  // folder D; the log is then cleared.
   std::vector<std::string> calls() {
     std::vector<std::string> lines = vapora_test::Lines(vapora_test::ReadFile(log_));
     fs::remove(log_);
-    for (std::string& line : lines) {  // "./name" made absolute
-      for (std::size_t at; (at = line.find("/./")) != std::string::npos;) {
-        line.erase(at, 2);
-      }
-    }
     std::string temporary;
-    for (const std::string& line : lines) {
-      if (const std::size_t at = line.find("/.vapora-"); at != std::string::npos) {
-        const std::size_t start = line.rfind(' ', at) + 1;
-        temporary = line.substr(start, line.find(' ', at) - start);
-        break;
+    for (std::string& line : lines) {
+      for (std::size_t at; (at = line.find("/./")) != std::string::npos;) {
+        line.erase(at, 2);  // "./name" made absolute
+      }
+      if (const std::size_t at = line.find("/.vapora-");
+          at != std::string::npos && temporary.empty()) {
+        temporary = line.substr(at + 1, line.find_first_of(" /", at + 1) - at - 1);
       }
     }
     for (std::string& line : lines) {
@@ -106,22 +107,24 @@ TEST_F(SystemCalls, DataModeAndNameReachTheDiskInOrderBeforeSuccess) {
   } cases[] = {
       {"render " + std::string(kSmall) + " -o new.png",
        "",
-       {"fchmod T 644", "fsync T", "close T", "rename T D/new.png", "fsync D"}},
+       {"fchmod D/T 644", "fsync D/T", "close D/T", "rename D/T D/new.png", "fsync D"}},
       {"render " + std::string(kSmall) + " -o " + quoted("old.png"),
        "old.png 4750",
-       {"fchmod T 4750", "fsync T", "close T", "rename T D/old.png", "fsync D"}},
+       {"fchmod D/T 4750", "fsync D/T", "close D/T", "rename D/T D/old.png", "fsync D"}},
       {"render " + std::string(kSmall) + " -o link.png",
        "sub/target.png 600",
-       {"fchmod T 600", "fsync T", "close T", "rename T D/sub/target.png", "fsync D/sub"}},
+       {"fchmod D/sub/T 600", "fsync D/sub/T", "close D/sub/T", "rename D/sub/T D/sub/target.png",
+        "fsync D/sub"}},
       {"render -n " + std::string(kSmall) + " -o fresh.png",
        "",
-       {"fchmod T 644", "fsync T", "close T", "link T D/fresh.png", "unlink T", "fsync D"}},
+       {"fchmod D/T 644", "fsync D/T", "close D/T", "link D/T D/fresh.png", "unlink D/T",
+        "fsync D"}},
       {"scene -o scene.json",
        "scene.json 640",
-       {"fchmod T 640", "fsync T", "close T", "rename T D/scene.json", "fsync D"}},
+       {"fchmod D/T 640", "fsync D/T", "close D/T", "rename D/T D/scene.json", "fsync D"}},
       {"render --size 8 -q -o picture.exr",
        "",
-       {"fchmod T 644", "fsync T", "close T", "rename T D/picture.exr", "fsync D"}},
+       {"fchmod D/T 644", "fsync D/T", "close D/T", "rename D/T D/picture.exr", "fsync D"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -138,8 +141,6 @@ TEST_F(SystemCalls, DataModeAndNameReachTheDiskInOrderBeforeSuccess) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::vector<std::string> seen = calls();
     EXPECT_EQ(seen, c.calls);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_THAT(seen[0], StartsWith("fchmod T")) << "the temporary is not in the target's folder";
   }
   struct stat st {};
   ASSERT_EQ(::stat(path("old.png").c_str(), &st), 0);
@@ -196,6 +197,36 @@ TEST_F(SystemCalls, EveryFailingCallFailsTheCommandAndKeepsTheOldFile) {
   EXPECT_NE(r.exitCode, 0);
   EXPECT_THAT(r.err, HasSubstr("Input/output error"));
   EXPECT_EQ(names(), std::set<std::string>{});
+}
+
+// A FIFO is written through and closed, and checked: a failed close fails
+// the command, and after a failed write the reader gets no more bytes (no
+// image with a hole in it).
+TEST_F(SystemCalls, AFifoIsClosedAndGetsNothingAfterAFailure) {
+  ASSERT_EQ(::mkfifo(path("out.png").c_str(), 0600), 0);
+  const struct {
+    std::string fail;
+    std::string reason;
+  } cases[] = {{"", ""}, {"close", "Input/output error"}, {"write-once", "Input/output error"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fail);
+    const CommandResult r =
+        shell("(cat " + quoted("out.png") + " > " + quoted("read.bin") + " & " +
+              tracedLine("render -q --size 64 -o out.png", c.fail, path("out.png")) +
+              "; status=$?; wait; exit $status)");
+    const std::vector<std::string> seen = calls();
+    if (c.reason.empty()) {
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(seen, std::vector<std::string>{"close D/out.png"});
+      EXPECT_EQ(read("read.bin").substr(1, 3), "PNG");
+    } else {
+      EXPECT_NE(r.exitCode, 0);
+      EXPECT_THAT(r.err, HasSubstr(c.reason));
+    }
+    if (c.fail == "write-once") {
+      EXPECT_EQ(read("read.bin").size(), 0u);
+    }
+  }
 }
 
 // The whole-command bench starts a command per run while its own figures
