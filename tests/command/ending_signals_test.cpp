@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "command/spawned_command.h"
 #include "support/host_command.h"
@@ -63,6 +66,55 @@ TEST_F(EndingSignals, OneIgnoredOnPurposeStaysIgnored) {
     EXPECT_NE(read("out.png"), "old image");
     EXPECT_EQ(names(), std::set<std::string>{"out.png"});
   }
+}
+
+// A child process of the command's, in its state.
+struct Child {
+  pid_t pid = 0;
+  char state = 0;
+};
+
+Child ChildOf(pid_t parent) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state;
+    long ppid = 0;
+    if (stat >> pid >> name >> state >> ppid && ppid == parent) {
+      return {static_cast<pid_t>(std::stol(pid)), state[0]};
+    }
+  }
+  return {};
+}
+
+// The whole-command bench's child commands stop themselves before their
+// final step (the output fault switch reaches them too); a signal to the
+// bench then ends the stopped child as well, and leaves nothing behind.
+TEST_F(EndingSignals, EndTheStoppedChildCommandToo) {
+  const auto run =
+      vapora_test::SpawnHost({"bench", "--commands", "--sizes", "16", "--threads", "1", "--repeat",
+                              "1", "--json", path("figures.json")},
+                             {"TMPDIR=" + dir_.string(), "VAPORA_OUTPUT_FAULT=stop:end"}, -1, -1);
+  Child child;
+  for (int i = 0; i < 3000 && child.state != 'T'; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    child = ChildOf(run.pid);
+  }
+  ASSERT_EQ(child.state, 'T');
+  ::kill(run.pid, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 1000 && (ended = ::waitpid(run.pid, &status, WNOHANG)) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended == 0) {  // still waiting for the child: end both, and fail
+    ::kill(child.pid, SIGKILL);
+    ::kill(run.pid, SIGKILL);
+    ::waitpid(run.pid, &status, 0);
+    FAIL() << "the command did not end its stopped child";
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_NE(::kill(child.pid, 0), 0);  // gone, and reaped
+  EXPECT_EQ(names(), std::set<std::string>{});
 }
 
 }  // namespace

@@ -65,11 +65,21 @@ TEST_F(OutputRefusals, ANameThatCannotBeWrittenIsRefusedBeforeAnyWork) {
   std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
   ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ::close(listener);
+  // One with a name that fills the whole address, with no room for its end.
+  const std::string longName = path("");
+  const std::string longPath =
+      longName + std::string(sizeof address.sun_path - longName.size() - 4, 's') + ".png";
+  ASSERT_EQ(longPath.size(), sizeof address.sun_path);
+  const int longListener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  std::memcpy(address.sun_path, longPath.data(), longPath.size());
+  ASSERT_EQ(::bind(longListener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(longListener, 1), 0);
   const struct {
     std::string arguments;
     std::string error;
   } cases[] = {
       {"scene -o ''", "no file name"},
+      {"render -o '" + longPath + "'", "File name too long"},
       {"render -n -o " + quoted("dangling.png"), "the file exists and is kept (no-clobber)"},
       {"render -o " + quoted("socket.png"), "Connection refused"},
   };
@@ -80,8 +90,10 @@ TEST_F(OutputRefusals, ANameThatCannotBeWrittenIsRefusedBeforeAnyWork) {
     EXPECT_THAT(r.err, StartsWith("vapora-host: error: cannot write"));
     EXPECT_THAT(r.err, HasSubstr(c.error));
   }
+  ::close(longListener);
   EXPECT_FALSE(fs::exists(dir_ / "absent.png"));
-  EXPECT_EQ(names(), (std::set<std::string>{"dangling.png", "socket.png"}));
+  EXPECT_EQ(names(), (std::set<std::string>{"dangling.png", "socket.png",
+                                            fs::path(longPath).filename().string()}));
 }
 
 TEST_F(OutputRefusals, NoClobberKeepsANameTakenMeanwhile) {
@@ -114,6 +126,20 @@ TEST_F(OutputRefusals, ATemporaryReplacedByALinkToItselfIsNotRenamed) {
   EXPECT_NE(ended.exitCode, 0);
   EXPECT_FALSE(fs::is_symlink(dir_ / "out.png"));
   EXPECT_EQ(read("out.png"), "old image");
+}
+
+// The superuser may write a file whose only write bit is its group's; the
+// bits count, not whose they are.
+TEST_F(OutputRefusals, TheSuperuserReplacesAFileAnyoneMayWrite) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only the superuser writes by any write bit";
+  }
+  write("group.png", "old");
+  fs::permissions(dir_ / "group.png", static_cast<fs::perms>(0464));
+  const CommandResult r = host("render -q --size 8 -o " + quoted("group.png"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(read("group.png"), "old");
+  EXPECT_EQ(fs::status(dir_ / "group.png").permissions(), static_cast<fs::perms>(0464));
 }
 
 }  // namespace
