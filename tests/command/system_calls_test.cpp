@@ -27,12 +27,18 @@ using vapora_test::CommandResult;
 class SystemCalls : public vapora_test::HostCommandTest {
  protected:
   void SetUp() override {
-#if !defined(VAPORA_TEST_SYSCALL_SHIM)
+#if !defined(__linux__)
     GTEST_SKIP() << "the system call recorder is built for Linux only";
-#else
+#endif
     HostCommandTest::SetUp();
     log_ = dir_ / "calls.log";
-#endif
+  }
+
+  // Built beside the command's bin/ folder.
+  static std::string Shim() {
+    return (fs::path(VAPORA_TEST_HOST_EXE).parent_path().parent_path() / "test_fixtures" /
+            "syscall_shim.so")
+        .string();
   }
 
   // The shell's words that run arguments in the test's folder with the
@@ -40,9 +46,7 @@ class SystemCalls : public vapora_test::HostCommandTest {
   std::string tracedLine(const std::string& arguments, const std::string& fail = "",
                          const std::string& watched = "") const {
     std::string line = "cd " + quoted("") + " && umask 022 && VAPORA_SHIM_WATCH='" + watched + "' ";
-#if defined(VAPORA_TEST_SYSCALL_SHIM)
-    line += "LD_PRELOAD='" VAPORA_TEST_SYSCALL_SHIM "' ASAN_OPTIONS=verify_asan_link_order=0 ";
-#endif
+    line += "LD_PRELOAD='" + Shim() + "' ASAN_OPTIONS=verify_asan_link_order=0 ";
     line += "VAPORA_SHIM_LOG='" + log_.string() + "' ";
     if (!fail.empty()) {
       line += "VAPORA_SHIM_FAIL=" + fail + " ";

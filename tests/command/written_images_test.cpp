@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "imageio/half_float.h"
@@ -95,18 +96,28 @@ TEST_F(WrittenImages, EveryPngIsWholeToAStrictReader) {
       {"--size 40x30 --png-level 2", 8, 2},   {"--size 40x30 --png-level 5", 8, 5},
       {"--size 40x30 --png-level 7", 8, 7},   {"--size 40x30 --png-level 9 --bits 16", 16, 9},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.options);
-    const CommandResult r = host("render -q " + c.options + " -o " + quoted("a.png"));
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const CommandResult check = shell("pngcheck -q " + quoted("a.png"));
-    EXPECT_EQ(check.exitCode, 0) << "pngcheck (from scripts/setup): " << check.out;
+  // Checked all at once: each reader starts once.
+  std::string files;
+  std::string strictArguments;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const std::string name = "a" + std::to_string(i);
+    const CommandResult r = host("render -q " + c.options + " -o " + quoted(name + ".png"));
+    ASSERT_EQ(r.exitCode, 0) << c.options << ": " << r.err;
+    files += " " + quoted(name + ".png");
     // No filter at 8 bits, Sub at 16.
-    const CommandResult strict =
-        shell("python3 '" + kFixtures + "png_strict_check.py' " + quoted("a.png") + " " +
-              (c.bits == 16 ? "1 " : "0 ") + std::to_string(c.level) + " " + quoted("a.raw"));
-    ASSERT_EQ(strict.exitCode, 0) << strict.out << strict.err;
-    EXPECT_TRUE(read("a.raw") == decodedRows("a.png", c.bits));
+    strictArguments += " " + quoted(name + ".png") + (c.bits == 16 ? " 1 " : " 0 ") +
+                       std::to_string(c.level) + " " + quoted(name + ".raw");
+  }
+  const CommandResult check = shell("pngcheck -q" + files);
+  EXPECT_EQ(check.exitCode, 0) << "pngcheck (from scripts/setup): " << check.out;
+  const CommandResult strict =
+      shell("python3 '" + kFixtures + "png_strict_check.py'" + strictArguments);
+  ASSERT_EQ(strict.exitCode, 0) << strict.out << strict.err;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = "a" + std::to_string(i);
+    EXPECT_TRUE(read(name + ".raw") == decodedRows(name + ".png", cases[i].bits))
+        << cases[i].options;
   }
 }
 
@@ -128,21 +139,30 @@ TEST_F(WrittenImages, EveryOpenExrIsWholeToAStrictReader) {
       {"--size 1 --half", "none", true, false},    {"--size 37x41", "zip", false, true},
       {"--size 64x70 --half", "none", true, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.options + " " + c.compression + (c.toStandardOutput ? " to -" : ""));
+  std::string files;
+  std::string strictArguments;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const std::string name = quoted("a" + std::to_string(i) + ".exr");
     const std::string render = "render -q " + c.options + " --exr-compression " + c.compression;
-    const CommandResult r = c.toStandardOutput
-                                ? host(render + " --format exr -o - > " + quoted("a.exr"))
-                                : host(render + " -o " + quoted("a.exr"));
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const CommandResult check = shell("exrinfo --strict " + quoted("a.exr") + " >/dev/null");
-    EXPECT_EQ(check.exitCode, 0) << "exrinfo (from scripts/setup)";
-    const CommandResult strict =
-        shell("python3 '" + kFixtures + "exr_strict_check.py' " + quoted("a.exr") + " " +
-              c.compression + (c.half ? " half " : " float ") + quoted("a.raw"));
-    ASSERT_EQ(strict.exitCode, 0) << strict.out << strict.err;
+    const CommandResult r = c.toStandardOutput ? host(render + " --format exr -o - > " + name)
+                                               : host(render + " -o " + name);
+    ASSERT_EQ(r.exitCode, 0) << render << ": " << r.err;
+    files += " " + name;
+    strictArguments += " " + name + " " + c.compression + (c.half ? " half " : " float ") +
+                       quoted("a" + std::to_string(i) + ".raw");
+  }
+  const CommandResult check = shell("exrinfo --strict" + files + " >/dev/null");
+  EXPECT_EQ(check.exitCode, 0) << "exrinfo (from scripts/setup)";
+  const CommandResult strict =
+      shell("python3 '" + kFixtures + "exr_strict_check.py'" + strictArguments);
+  ASSERT_EQ(strict.exitCode, 0) << strict.out << strict.err;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
     if (c.compression == "none" || c.compression.rfind("zip", 0) == 0) {
-      EXPECT_TRUE(read("a.raw") == decodedLines("a.exr", c.half));
+      const std::string name = "a" + std::to_string(i);
+      EXPECT_TRUE(read(name + ".raw") == decodedLines(name + ".exr", c.half))
+          << c.options << " " << c.compression;
     }
   }
 }
