@@ -1,8 +1,10 @@
 // Each PNG filter on samples drawn from a small alphabet, where the
 // predictors tie as often as they can: libpng and a strict reader of its
 // own (tests/command/fixtures/png_strict_check.py, which undoes the filters
-// as the PNG standard writes them) must both give back every sample.
+// as the PNG standard writes them) must both give back every sample. And
+// strips deflated apart compress as well as one stream does.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -89,6 +91,69 @@ TEST_F(PngFilters, TiesOfEveryPredictorDecodeAsThePngStandardSays) {
   for (std::size_t i = 0; i < raws.size(); ++i) {
     EXPECT_TRUE(vapora_test::ReadFile(path("a" + std::to_string(i) + ".raw")) == raws[i]) << i;
   }
+}
+
+// Each strip starts from the 32 KiB of rows before it, as it would in one
+// stream: bytes that repeat at a distance of nearly 32 KiB, which is no
+// whole number of rows, compress across the strips' seams as well.
+TEST_F(PngFilters, StripsCompressAsWellAsOneStream) {
+  const int width = 1366;  // 4099 filtered bytes a row
+  const int height = 300;  // three strips
+  const std::size_t period = 30011;
+  std::vector<std::uint8_t> table(period);
+  std::uint32_t noise = 2463534242u;
+  for (std::uint8_t& byte : table) {
+    noise ^= noise << 13;
+    noise ^= noise >> 17;
+    noise ^= noise << 5;
+    byte = static_cast<std::uint8_t>(noise);
+  }
+  ImageBuffer image = ImageBuffer::Unset(SampleType::UInt8, width, height, 3);
+  std::vector<std::uint8_t> filtered;  // the rows as one stream would deflate them
+  for (int y = 0; y < height; ++y) {
+    filtered.push_back(0);
+    for (int x = 0; x < width * 3; ++x) {
+      const std::uint8_t value = table[(static_cast<std::size_t>(y) * width * 3 + x) % period];
+      image.set(x / 3, y, x % 3, value / 255.0);
+      filtered.push_back(value);
+    }
+  }
+  z_stream z{};
+  ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::vector<std::uint8_t> stream(deflateBound(&z, static_cast<uLong>(filtered.size())));
+  z.next_in = filtered.data();
+  z.avail_in = static_cast<uInt>(filtered.size());
+  z.next_out = stream.data();
+  z.avail_out = static_cast<uInt>(stream.size());
+  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  const std::size_t oneStream = z.total_out;
+  deflateEnd(&z);
+
+  PngEncoding encoding;
+  encoding.threads = 3;
+  std::string bytes;
+  ASSERT_EQ(detail::EncodePng(image, encoding,
+                              [&bytes](const std::uint8_t* data, std::size_t size) {
+                                bytes.append(reinterpret_cast<const char*>(data), size);
+                                return std::string();
+                              }),
+            "");
+  std::size_t idat = 0;
+  int chunks = 0;
+  for (std::size_t at = 8; at + 8 <= bytes.size();) {
+    const std::size_t length = (std::size_t{static_cast<unsigned char>(bytes[at])} << 24) |
+                               (std::size_t{static_cast<unsigned char>(bytes[at + 1])} << 16) |
+                               (std::size_t{static_cast<unsigned char>(bytes[at + 2])} << 8) |
+                               static_cast<unsigned char>(bytes[at + 3]);
+    if (bytes.compare(at + 4, 4, "IDAT") == 0) {
+      idat += length;
+      ++chunks;
+    }
+    at += 12 + length;
+  }
+  ASSERT_GE(chunks, 4);  // three strips and the checksum
+  // A seam costs the few bytes that end a strip on a byte boundary.
+  EXPECT_LE(idat, oneStream + 16 * static_cast<std::size_t>(chunks)) << oneStream;
 }
 
 }  // namespace
