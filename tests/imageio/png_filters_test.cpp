@@ -26,6 +26,50 @@ using detail::PngFilter;
 
 class PngFilters : public vapora_test::TestFolder {};
 
+std::string Encoded(const ImageBuffer& image, const PngEncoding& encoding) {
+  std::string bytes;
+  EXPECT_EQ(detail::EncodePng(image, encoding,
+                              [&bytes](const std::uint8_t* data, std::size_t size) {
+                                bytes.append(reinterpret_cast<const char*>(data), size);
+                                return std::string();
+                              }),
+            "");
+  return bytes;
+}
+
+// The data of every IDAT chunk, in order: the image's zlib stream.
+std::string IdatStream(const std::string& png, int& chunks) {
+  std::string stream;
+  chunks = 0;
+  for (std::size_t at = 8; at + 8 <= png.size();) {
+    std::size_t length = 0;
+    for (int k = 0; k < 4; ++k) {
+      length = (length << 8) | static_cast<unsigned char>(png[at + k]);
+    }
+    if (png.compare(at + 4, 4, "IDAT") == 0) {
+      stream += png.substr(at + 8, length);
+      ++chunks;
+    }
+    at += 12 + length;
+  }
+  return stream;
+}
+
+// What zlib itself makes of the bytes as one stream.
+std::string OneStream(const std::vector<std::uint8_t>& bytes, int level, int strategy) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy), Z_OK);
+  std::string stream(deflateBound(&z, static_cast<uLong>(bytes.size())), '\0');
+  z.next_in = const_cast<std::uint8_t*>(bytes.data());
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(stream.data());
+  z.avail_out = static_cast<uInt>(stream.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  stream.resize(z.total_out);
+  deflateEnd(&z);
+  return stream;
+}
+
 TEST_F(PngFilters, TiesOfEveryPredictorDecodeAsThePngStandardSays) {
   std::string strictArguments;  // the strict reader starts once, for every file
   std::vector<std::string> raws;
@@ -118,42 +162,55 @@ TEST_F(PngFilters, StripsCompressAsWellAsOneStream) {
       filtered.push_back(value);
     }
   }
-  z_stream z{};
-  ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::vector<std::uint8_t> stream(deflateBound(&z, static_cast<uLong>(filtered.size())));
-  z.next_in = filtered.data();
-  z.avail_in = static_cast<uInt>(filtered.size());
-  z.next_out = stream.data();
-  z.avail_out = static_cast<uInt>(stream.size());
-  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  const std::size_t oneStream = z.total_out;
-  deflateEnd(&z);
-
+  const std::size_t oneStream = OneStream(filtered, 6, Z_DEFAULT_STRATEGY).size();
   PngEncoding encoding;
   encoding.threads = 3;
-  std::string bytes;
-  ASSERT_EQ(detail::EncodePng(image, encoding,
-                              [&bytes](const std::uint8_t* data, std::size_t size) {
-                                bytes.append(reinterpret_cast<const char*>(data), size);
-                                return std::string();
-                              }),
-            "");
-  std::size_t idat = 0;
   int chunks = 0;
-  for (std::size_t at = 8; at + 8 <= bytes.size();) {
-    const std::size_t length = (std::size_t{static_cast<unsigned char>(bytes[at])} << 24) |
-                               (std::size_t{static_cast<unsigned char>(bytes[at + 1])} << 16) |
-                               (std::size_t{static_cast<unsigned char>(bytes[at + 2])} << 8) |
-                               static_cast<unsigned char>(bytes[at + 3]);
-    if (bytes.compare(at + 4, 4, "IDAT") == 0) {
-      idat += length;
-      ++chunks;
-    }
-    at += 12 + length;
-  }
+  const std::size_t idat = IdatStream(Encoded(image, encoding), chunks).size();
   ASSERT_GE(chunks, 4);  // three strips and the checksum
   // A seam costs the few bytes that end a strip on a byte boundary.
   EXPECT_LE(idat, oneStream + 16 * static_cast<std::size_t>(chunks)) << oneStream;
+}
+
+// An image of one strip is, byte for byte, the stream zlib makes of its
+// filtered rows at the level asked for: the strategy that suits the filter
+// (filtered data for Sub), and a header that says the level.
+TEST_F(PngFilters, OneStripIsTheStreamZlibMakes) {
+  for (const int bits : {8, 16}) {
+    for (const int level : {0, 1, 4, 6, 9}) {
+      SCOPED_TRACE(std::to_string(bits) + " bits, level " + std::to_string(level));
+      ImageBuffer image =
+          ImageBuffer::Unset(bits == 16 ? SampleType::UInt16 : SampleType::UInt8, 40, 30, 3);
+      const std::size_t bytesPerPixel = static_cast<std::size_t>(3 * bits / 8);
+      std::vector<std::uint8_t> filtered;
+      for (int y = 0; y < image.height; ++y) {
+        std::vector<std::uint8_t> raw;
+        for (int x = 0; x < image.width; ++x) {
+          for (int c = 0; c < 3; ++c) {
+            const std::uint32_t value =
+                static_cast<std::uint32_t>((x * (c + 1) + y * y) % 23) * (bits == 16 ? 2801u : 11u);
+            image.set(x, y, c, value / (bits == 16 ? 65535.0 : 255.0));
+            if (bits == 16) {
+              raw.push_back(static_cast<std::uint8_t>(value >> 8));
+            }
+            raw.push_back(static_cast<std::uint8_t>(value));
+          }
+        }
+        filtered.push_back(bits == 16 ? 1 : 0);  // Sub at 16 bits, none at 8
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+          const int left = bits == 16 && i >= bytesPerPixel ? raw[i - bytesPerPixel] : 0;
+          filtered.push_back(static_cast<std::uint8_t>(raw[i] - left));
+        }
+      }
+      PngEncoding encoding;
+      encoding.bitsPerChannel = bits;
+      encoding.filter = detail::DefaultPngFilter(bits);
+      encoding.level = level;
+      int chunks = 0;
+      EXPECT_TRUE(IdatStream(Encoded(image, encoding), chunks) ==
+                  OneStream(filtered, level, bits == 16 ? Z_FILTERED : Z_DEFAULT_STRATEGY));
+    }
+  }
 }
 
 }  // namespace
