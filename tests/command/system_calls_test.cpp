@@ -164,16 +164,18 @@ TEST_F(SystemCalls, EveryFailingCallFailsTheCommandAndKeepsTheOldFile) {
       {"write", "Input/output error"},
       {"fchmod", "Input/output error"},
       {"fsync", "Input/output error"},
-      {"fstat", "its temporary file was replaced"},
+      {"fstat", "its temporary file was replaced while it was written"},
       {"close", "Input/output error"},
       {"rename", "Input/output error"},
       {"fchown", ""},
       {"fsync-folder", ""},
   };
-  for (const std::string& arguments :
-       {"render " + std::string(kSmall) + " -o " + quoted("keep.png"),
-        std::string("scene -o ") + quoted("keep.png.json")}) {
-    const std::string target = arguments.find("scene") == 0 ? "keep.png.json" : "keep.png";
+  for (const std::string target : {"keep.png", "keep.exr", "keep.json"}) {
+    const std::string arguments =
+        (target == "keep.json" ? "scene -o " : "render --size 24x16 -q -o ") + quoted(target);
+    if (target == "keep.exr" && !vh::img::OpenExrAvailable()) {
+      continue;
+    }
     for (const auto& c : cases) {
       SCOPED_TRACE(arguments + " with " + c.call + " failing");
       write(target, "old");
@@ -187,8 +189,9 @@ TEST_F(SystemCalls, EveryFailingCallFailsTheCommandAndKeepsTheOldFile) {
                   fs::perms::owner_read | fs::perms::owner_write);
       } else {
         EXPECT_NE(r.exitCode, 0);
+        // In the writer's words, not the library's that carried it.
         EXPECT_THAT(r.err, StartsWith("vapora-host: error: cannot "));
-        EXPECT_THAT(r.err, HasSubstr(c.reason));
+        EXPECT_THAT(r.err, ::testing::EndsWith(quoted(target) + ": " + c.reason + "\n"));
         EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
         EXPECT_EQ(read(target), "old");
       }
