@@ -1,15 +1,23 @@
 // The names by which the process's own streams can be given as outputs,
-// through the built command: any name of standard output is "-" (the file
-// behind it is written, never replaced), /dev/stderr is standard error, and
-// a standard output the command was started without takes no output file's
-// place.
+// and the streams a command writes to, through the built command: any name
+// of standard output is "-" (the file behind it is written, never
+// replaced), /dev/stderr is standard error, a standard output the command
+// was started without takes no output file's place; and a FIFO whose
+// reader left ends the write.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "command/spawned_command.h"
 #include "support/host_command.h"
 
 namespace {
@@ -57,6 +65,34 @@ TEST_F(OutputNames, AClosedStandardOutputTakesNoOutputFilesPlace) {
   EXPECT_NE(r.exitCode, 0);
   EXPECT_THAT(r.err, StartsWith("vapora-host: error: cannot write standard output"));
   EXPECT_EQ(shell("pngcheck -q " + quoted("a.png")).exitCode, 0);
+}
+
+// Ends the command if it has not ended by itself in ten seconds: true when
+// it had, with its wait status in status.
+bool EndsBySelf(pid_t pid, int& status) {
+  for (int i = 0; i < 1000; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return false;
+}
+
+TEST_F(OutputNames, AFifoWhoseReaderLeftEndsTheWrite) {
+  ASSERT_EQ(::mkfifo(path("out.png").c_str(), 0600), 0);
+  // The reader takes a few bytes and goes; the image is far larger than the
+  // pipe holds.
+  const CommandResult reader = shell("(head -c 100 " + quoted("out.png") + " > /dev/null &)");
+  ASSERT_EQ(reader.exitCode, 0);
+  const auto run = vapora_test::SpawnHost(
+      {"render", "-q", "--size", "512", "--bits", "16", "--png-level", "0", "-o", path("out.png")},
+      {}, -1, -1);
+  int status = 0;
+  ASSERT_TRUE(EndsBySelf(run.pid, status)) << "the command still writes to a FIFO nobody reads";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE);
 }
 
 }  // namespace
