@@ -44,10 +44,10 @@ int RunAction(const Action& action) {
     return action ? action() : kUsageExitCode;
   } catch (const CommandError& error) {
     std::fprintf(stderr, "vapora-host: error: %s\n", error.what());
-    return kUsageExitCode;
+    return error.exitCode();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "vapora-host: internal error: %s\n", error.what());
-    return 1;
+    return kInternalExitCode;
   }
 }
 
@@ -62,7 +62,9 @@ Subcommand AddSubcommand(CommandLine& line, GlobalOptions& global, const std::st
 
 void AddNodeOptions(Subcommand& command, NodeOptions& options, bool scenePositional) {
   if (scenePositional) {
-    command.option("scene", options.scene, "scene file (default: the default scene)")
+    command
+        .option("scene", options.scene,
+                "scene file; - for standard input (default: the default scene)")
         .valueName("SCENE");
   }
   command
@@ -139,7 +141,7 @@ int Main(int argc, char** argv) {
   const std::string failure = platform::CloseStandardOutput();
   if (!failure.empty() && exitCode == 0) {
     std::fprintf(stderr, "vapora-host: error: cannot write standard output: %s\n", failure.c_str());
-    return kUsageExitCode;
+    return kOutputExitCode;
   }
   return exitCode;
 }

@@ -7,10 +7,15 @@
 
 #include "command/command_error.h"
 #include "command/commands.h"
+#include "command/frame_aspect.h"
 #include "command/image_output.h"
+#include "command/image_provenance.h"
+#include "command/node_path.h"
 #include "command/output_target.h"
+#include "command/overrides.h"
 #include "command/progress.h"
 #include "command/render_job_setup.h"
+#include "core/node.h"
 #include "imageio/image_io.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
@@ -27,6 +32,7 @@ struct RenderOptions {
   ImageOutputOptions image;
   bool quiet = false;
   bool timings = false;
+  bool frameAspect = false;
 };
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -57,6 +63,23 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   job.width = size->width;
   job.height = size->height;
   job.threads = threads;
+  std::vector<std::string> channel;
+  if (options.channel != 0) {
+    channel = {"--channel", std::to_string(options.channel)};
+  }
+  if (options.frameAspect) {
+    VhNode* node = FindNode(*session, options.node.node);
+    if (node->type != kVaporaType) {
+      throw CommandError("--frame-aspect applies to Vapora nodes only");
+    }
+    for (const std::string& setting : options.node.settings) {
+      RefuseAspectSetTwice(SettingParameter(*session, setting), "--set " + setting);
+    }
+    FitNodeToFrame(node, node->data.getFloat(kOffsetUId), job.width, job.height);
+    channel.push_back("--frame-aspect");
+  }
+  std::vector<vh::img::ImageRecord> records =
+      ImageRecords(*session, OverrideWords(options.node, channel));
   const double startUp = SecondsSince(started);
 
   vh::render::RenderObserver observer;
@@ -77,9 +100,10 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   // The encoders run on as many threads as the render did.
   vh::img::WriteOptions encoding = write;
   encoding.threads = stats.threads;
+  encoding.records = std::move(records);
   const std::string failure = vh::img::WriteImage(*out, plan.format, image, encoding);
   if (!failure.empty()) {
-    throw CommandError(failure);
+    throw OutputError(failure);
   }
   const double written = SecondsSince(writing);
   std::FILE* report = ReportStream(out.get());
@@ -113,12 +137,14 @@ void AddRenderCommand(CommandLine& line, GlobalOptions& global) {
   AddChannelOption(command, options->channel);
   AddImageOutputOptions(command, options->image);
   AddQuietFlag(command, options->quiet);
+  command.flag("--frame-aspect", options->frameAspect, kFrameAspectHelp);
   command.flag("--timings", options->timings,
                "also print how long each phase took: start-up, before sampling, sampling, after "
                "sampling, writing");
-  command.examples({"vapora-host render -o out.png --size 1920x1080",
-                    "vapora-host render scene.json --set VAPORA_SCALE=2 -o out.exr",
-                    "vapora-host render -o - | display -"});
+  command.examples(
+      {"vapora-host render -o out.png --size 1920x1080 --frame-aspect   # round on 16:9",
+       "vapora-host render scene.json --set VAPORA_SCALE=2 -o out.exr",
+       "vapora-host render -o - | display -"});
   command.runs([&global, options] { return RunRender(global, *options); });
 }
 

@@ -5,7 +5,9 @@
 
 #include "command/closest_match.h"
 #include "command/command_error.h"
+#include "command/image_provenance.h"
 #include "command/scene_bridge.h"
+#include "imageio/image_io.h"
 #include "platform/plugin_layout.h"
 #include "platform/process.h"
 #include "scene/scene_json.h"
@@ -54,7 +56,7 @@ Session::Session(const std::filesystem::path& plugin, const std::string& languag
   std::string error;
   const std::filesystem::path library = FindPluginLibrary(plugin, error);
   if (library.empty()) {
-    throw CommandError(error.empty() ? "cannot load plug-in '" + plugin.string() + "'" : error);
+    throw InputError(error.empty() ? "cannot load plug-in '" + plugin.string() + "'" : error);
   }
   const std::vector<std::string> languages = PluginLanguages(library);
   const auto known = std::find_if(languages.begin(), languages.end(), [&](const std::string& l) {
@@ -71,7 +73,7 @@ Session::Session(const std::filesystem::path& plugin, const std::string& languag
   host_.setLanguage(known == languages.end() ? language : *known);
   plugin_ = host_.loadPlugin(library, error);
   if (plugin_ == nullptr) {
-    throw CommandError(error.empty() ? "cannot load plug-in '" + plugin.string() + "'" : error);
+    throw InputError(error.empty() ? "cannot load plug-in '" + plugin.string() + "'" : error);
   }
 }
 
@@ -108,26 +110,37 @@ std::optional<std::string> Session::parameterName(std::int32_t id) {
 
 LiveScene& Session::open(const std::filesystem::path& sceneFile) {
   vh::scene::Scene scene;
+  const auto resolve = [this](const std::string& name) { return parameterId(name); };
   if (sceneFile.empty()) {
     scene = vh::scene::DefaultScene();
+  } else if (vh::img::ImageFormatOf(sceneFile) && sceneFile != vh::scene::kStandardInputName) {
+    // An image the command wrote holds the scene that made it.
+    std::string error;
+    auto loaded = vh::scene::ParseScene(RecordedScene(sceneFile.string()), resolve,
+                                        sceneFile.string() + " (its recorded scene)", error);
+    if (!loaded) {
+      throw InputError(error);
+    }
+    scene = std::move(*loaded);
   } else {
     std::string error;
-    auto loaded = vh::scene::LoadScene(
-        sceneFile, [this](const std::string& name) { return parameterId(name); }, error);
+    auto loaded = vh::scene::LoadScene(sceneFile, resolve, error);
     if (!loaded) {
-      throw CommandError(error);
+      throw InputError(error);
     }
     scene = std::move(*loaded);
   }
   // What the host cannot build is named as the reader names its errors.
-  const std::string source =
-      sceneFile.empty() ? std::string("the default scene") : sceneFile.string();
+  const std::string source = sceneFile.empty() ? "the default scene"
+                             : sceneFile == vh::scene::kStandardInputName
+                                 ? vh::scene::kStandardInputSource
+                                 : sceneFile.string();
   try {
     scene_ = BuildScene(host_, scene);
   } catch (const CommandError& error) {
-    throw CommandError(source + ": " + error.what());
+    throw InputError(source + ": " + error.what());
   } catch (const std::bad_alloc&) {
-    throw CommandError(source + ": out of memory");
+    throw InputError(source + ": out of memory");
   }
   return scene_;
 }
@@ -140,7 +153,7 @@ void Session::save(platform::OutputFile& out) {
   const std::string error =
       vh::scene::SaveScene(out, capture(), [this](std::int32_t id) { return parameterName(id); });
   if (!error.empty()) {
-    throw CommandError(error);
+    throw OutputError(error);
   }
 }
 

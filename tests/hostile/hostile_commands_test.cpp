@@ -52,6 +52,12 @@ std::string LayerShader(const std::string& ref, std::initializer_list<std::strin
 
 constexpr const char* kVapora = R"({"ref": "v", "type": 1063482})";
 
+// A PNG from its first image data chunk on: what the pixels alone decide.
+std::string PngImageData(const std::string& png) {
+  const std::size_t at = png.find("IDAT");
+  return at == std::string::npos || at < 4 ? std::string() : png.substr(at - 4);
+}
+
 class HostileCommands : public vapora_test::HostCommandTest {
  protected:
   // Under a time limit, and a memory limit (KiB) where the build allows one.
@@ -63,8 +69,9 @@ class HostileCommands : public vapora_test::HostCommandTest {
     line += vapora_test::HostLine(arguments);
     return shell(line);
   }
+  // Every input here is the user's scene or plug-in: an input error.
   static void ExpectOneLine(const vapora_test::CommandResult& r, const std::string& phrase) {
-    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.exitCode, 3) << r.err;
     EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
     EXPECT_THAT(r.err, HasSubstr(phrase));
   }
@@ -93,7 +100,8 @@ TEST_F(HostileCommands, CirclesOfLayerShadersEndEveryCommand) {
     // The layer shader composites its one Vapora layer at opacity 1.
     EXPECT_EQ(host(Cat({"render '", file, "' --size 8 -o '", path("circle.png"), "'"})).exitCode,
               0);
-    EXPECT_EQ(read("circle.png"), read("plain.png"));
+    // The same pixels; the recorded scenes differ.
+    EXPECT_EQ(PngImageData(read("circle.png")), PngImageData(read("plain.png")));
     const auto pressed =
         host(Cat({"press VAPORA_BUTTON_ALPHA_COPY '", file, "' -o '", path("copied.json"), "'"}));
     EXPECT_EQ(pressed.exitCode, 0) << pressed.err;
@@ -149,6 +157,7 @@ TEST_F(HostileCommands, EndlessAndHugeInputsStopEarly) {
   } cases[] = {
       {"", "/dev/zero", "/dev/zero: not JSON: "},
       {"yes '['", "/dev/stdin", "/dev/stdin: nested deeper than 100 levels"},
+      {"yes '['", "-", "standard input: nested deeper than 100 levels"},
       {"yes ' '", "/dev/stdin", "/dev/stdin: not JSON: over 1 MiB without a string or number"},
       {R"x(s=$(printf %01000d 0); (echo '{"format": "vapora-scene", "x": ['; yes "\"$s\","))x",
        "/dev/stdin", "/dev/stdin: cannot read: larger than 256 MiB", true},
