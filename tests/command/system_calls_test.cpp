@@ -16,6 +16,7 @@
 
 #include "imageio/image_io.h"
 #include "support/host_command.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ class SystemCalls : public vapora_test::HostCommandTest {
 #if !defined(__linux__)
     GTEST_SKIP() << "the system call recorder is built for Linux only";
 #endif
+    if (VAPORA_TEST_ASAN) {
+      GTEST_SKIP() << "the sanitizer's interceptors, in the command itself, take the calls first";
+    }
     HostCommandTest::SetUp();
     log_ = dir_ / "calls.log";
   }
@@ -46,7 +50,7 @@ class SystemCalls : public vapora_test::HostCommandTest {
   std::string tracedLine(const std::string& arguments, const std::string& fail = "",
                          const std::string& watched = "") const {
     std::string line = "cd " + quoted("") + " && umask 022 && VAPORA_SHIM_WATCH='" + watched + "' ";
-    line += "LD_PRELOAD='" + Shim() + "' ASAN_OPTIONS=verify_asan_link_order=0 ";
+    line += "LD_PRELOAD='" + Shim() + "' ";
     line += "VAPORA_SHIM_LOG='" + log_.string() + "' ";
     if (!fail.empty()) {
       line += "VAPORA_SHIM_FAIL=" + fail + " ";
