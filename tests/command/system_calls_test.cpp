@@ -212,7 +212,7 @@ TEST_F(SystemCalls, EveryFailingCallFailsTheCommandAndKeepsTheOldFile) {
 
 // A FIFO is written through and closed, and checked: a failed close fails
 // the command, and after a failed write the reader gets no more bytes (no
-// image with a hole in it).
+// image with a hole in it; the image is several write blocks long).
 TEST_F(SystemCalls, AFifoIsClosedAndGetsNothingAfterAFailure) {
   ASSERT_EQ(::mkfifo(path("out.png").c_str(), 0600), 0);
   const struct {
@@ -223,7 +223,8 @@ TEST_F(SystemCalls, AFifoIsClosedAndGetsNothingAfterAFailure) {
     SCOPED_TRACE(c.fail);
     const CommandResult r =
         shell("(cat " + quoted("out.png") + " > " + quoted("read.bin") + " & " +
-              tracedLine("render -q --size 64 -o out.png", c.fail, path("out.png")) +
+              tracedLine("render -q --size 512 --bits 16 --png-level 0 -o out.png", c.fail,
+                         path("out.png")) +
               "; status=$?; wait; exit $status)");
     const std::vector<std::string> seen = calls();
     if (c.reason.empty()) {

@@ -82,7 +82,8 @@ class WrittenImages : public vapora_test::HostCommandTest {
   }
 };
 
-// Sizes of one strip and of several (a strip is about 512 KiB of rows),
+// Sizes of one strip and of several (a strip is about 512 KiB of rows, 341
+// of these RGB rows at either depth),
 // every bit depth, the levels whose zlib headers differ, one thread and many.
 TEST_F(WrittenImages, EveryPngIsWholeToAStrictReader) {
   const struct {
@@ -90,9 +91,9 @@ TEST_F(WrittenImages, EveryPngIsWholeToAStrictReader) {
     int bits;
     int level;
   } cases[] = {
-      {"--size 512x300 --threads 3", 8, 6},   {"--size 256x300 --threads 4 --bits 16", 16, 6},
+      {"--size 512x700 --threads 3", 8, 6},   {"--size 256x700 --threads 4 --bits 16", 16, 6},
       {"--size 1 --threads 1", 8, 6},         {"--size 3x2 --bits 16 --threads 1", 16, 6},
-      {"--size 512x300 --png-level 0", 8, 0}, {"--size 40x30 --png-level 1 --bits 16", 16, 1},
+      {"--size 512x700 --png-level 0", 8, 0}, {"--size 40x30 --png-level 1 --bits 16", 16, 1},
       {"--size 40x30 --png-level 2", 8, 2},   {"--size 40x30 --png-level 5", 8, 5},
       {"--size 40x30 --png-level 7", 8, 7},   {"--size 40x30 --png-level 9 --bits 16", 16, 9},
   };
