@@ -100,6 +100,7 @@ Imf::Compression OpenExrCompression(ExrCompression compression) {
     case ExrCompression::Dwaa:
       return Imf::DWAA_COMPRESSION;
     case ExrCompression::Piz:
+    case ExrCompression::Auto:  // resolved for the image's size before this
       break;
   }
   return Imf::PIZ_COMPRESSION;
@@ -134,7 +135,8 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
       Imf::setGlobalThreadCount(threads);
     }
     Imf::Header header(image.width, image.height);
-    header.compression() = OpenExrCompression(options.exrCompression);
+    header.compression() = OpenExrCompression(
+        WrittenExrCompression(options.exrCompression, image.width, image.height));
     Imf::addChromaticities(header, Imf::Chromaticities());  // Rec. 709 primaries, D65
     for (const ImageRecord& record : options.records) {
       header.insert(record.key, Imf::StringAttribute(record.text));
@@ -150,7 +152,17 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
     }
     Imf::OutputFile file(stream, header, threads);
     file.setFrameBuffer(frame);
-    file.writePixels(image.height);
+    // In pieces of whole line blocks, for the progress display; the file is
+    // the same bytes however the lines are handed over.
+    const int piece = options.progress ? std::max(256, image.height / 50) : image.height;
+    for (int done = 0; done < image.height;) {
+      const int lines = std::min(piece, image.height - done);
+      file.writePixels(lines);
+      done += lines;
+      if (options.progress) {
+        options.progress(static_cast<double>(done) / image.height);
+      }
+    }
   } catch (const std::exception& e) {
     return out.failure().empty() ? OneLine(e.what()) : out.failure();
   }
