@@ -224,6 +224,8 @@ bool OutputFile::write(const void* data, std::size_t bytes) {
     return false;
   }
   const char* bytesIn = static_cast<const char*>(data);
+  position_ += bytes;
+  end_ = std::max(end_, position_);
   if (buffer_.size() + bytes <= kBufferBytes) {
     buffer_.insert(buffer_.end(), bytesIn, bytesIn + bytes);
     return true;
@@ -283,6 +285,30 @@ bool OutputFile::seek(std::uint64_t offset) {
   if (SeekFile(fd_, offset) != 0) {
     return fail(SystemReason());
   }
+  position_ = offset;
+  return true;
+}
+
+bool OutputFile::readBack(std::uint64_t offset, void* data, std::size_t bytes) {
+  if (!failure_.empty() || !flush()) {
+    return false;
+  }
+  if (!seekable()) {
+    return fail("cannot read back a stream");
+  }
+  char* into = static_cast<char*>(data);
+  while (bytes > 0) {
+    const long n = ReadFromFileAt(fd_, into, bytes, offset);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return fail(n < 0 ? SystemReason() : "the file came out shorter than written");
+    }
+    into += n;
+    offset += static_cast<std::uint64_t>(n);
+    bytes -= static_cast<std::size_t>(n);
+  }
   return true;
 }
 
@@ -323,6 +349,10 @@ std::string OutputFile::finishReplaced() {
   if ((replacing ? KeepOwnerAndMode(fd_, replaced_) : GiveNewFileMode(fd_)) != 0 ||
       SyncFile(fd_) != 0) {
     fail(SystemReason());
+  }
+  // Whatever a write or the system lost, a shorter file is not put in place.
+  if (failure_.empty() && SizeOfFile(fd_) != static_cast<std::int64_t>(end_)) {
+    fail("the file came out shorter than written");
   }
   // Written through our descriptor, the file is ours; a name swapped for a
   // link meanwhile must not be renamed into place.

@@ -27,6 +27,7 @@
 #include "command/spawned_command.h"
 #include "imageio/image_io.h"
 #include "support/host_command.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -400,6 +401,38 @@ TEST_F(OutputFiles, ATemporarySwappedForALinkIsNeitherWrittenThroughNorRenamed) 
   EXPECT_EQ(read("victim.txt"), "victim");
   EXPECT_EQ(read("out.png"), "old image");
   EXPECT_EQ(names(), (std::set<std::string>{"out.png", "victim.txt"}));
+}
+
+// Short of memory, OpenEXR can drop a block of lines and still return; the
+// file must then be refused ("out of memory") with the old one kept. The
+// limits step through the band where the compression tasks run out (about
+// 190 to 210 MB here, where the command before gave files of 569 bytes);
+// every outcome must be a whole image or that refusal.
+TEST_F(OutputFiles, AnImageShortOfMemoryIsWrittenWholeOrRefused) {
+  if (!vh::img::OpenExrAvailable() || VAPORA_TEST_ASAN || VAPORA_TEST_TSAN) {
+    GTEST_SKIP() << "needs OpenEXR and a build without a sanitizer's address space";
+  }
+  int refused = 0;
+  for (int limit = 170000; limit <= 226000; limit += 7000) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+    write("out.exr", "old image");
+    const CommandResult r =
+        shell("ulimit -v " + std::to_string(limit) + " && " +
+              vapora_test::HostLine("render -q --threads 4 --size 1024 -o " + quoted("out.exr")));
+    if (r.exitCode == 0) {
+      std::string error;
+      const auto image = vh::img::ReadImage(path("out.exr"), error);
+      ASSERT_TRUE(image) << error;
+      EXPECT_EQ(image->height, 1024);
+    } else {
+      ++refused;
+      EXPECT_EQ(r.exitCode, 2) << r.err;
+      EXPECT_THAT(r.err, HasSubstr("out of memory"));
+      EXPECT_EQ(read("out.exr"), "old image");
+    }
+    EXPECT_EQ(names(), std::set<std::string>{"out.exr"});
+  }
+  std::printf("refused for lack of memory at %d of 9 limits\n", refused);
 }
 
 // The command stops itself at a chosen moment of the write (a fifth of the
