@@ -10,6 +10,7 @@
 #include "command/output_target.h"
 #include "command/parameter_names.h"
 #include "core/scene_ops.h"
+#include "platform/message_text.h"
 #include "scene/cli_values.h"
 
 namespace vh::command {
@@ -78,7 +79,8 @@ int RunPress(const GlobalOptions& global, const PressOptions& options) {
   }
   if (out != nullptr) {
     session->save(*out);
-    std::fprintf(report, "saved the scene to %s\n", options.output.name.c_str());
+    std::fprintf(report, "saved the scene to %s\n",
+                 platform::EscapedForMessage(options.output.name).c_str());
   }
   return 0;
 }

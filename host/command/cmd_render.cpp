@@ -2,8 +2,10 @@
 // or OpenEXR image from many threads, with the alpha channel as the image's
 // alpha when the material has one.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "command/command_error.h"
 #include "command/commands.h"
@@ -12,11 +14,25 @@
 #include "command/progress.h"
 #include "command/render_job_setup.h"
 #include "imageio/image_io.h"
+#include "platform/message_text.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
 
 namespace vh::command {
 namespace {
+
+// The image the render fills; a size the memory cannot hold is one line.
+vh::img::ImageBuffer UnsetImage(vh::img::SampleType type, int width, int height, int channels) {
+  try {
+    return vh::img::ImageBuffer::Unset(type, width, height, channels);
+  } catch (const std::bad_alloc&) {
+    constexpr std::size_t kBytes[] = {8, 4, 2, 1, 2};  // by SampleType
+    const double mib = static_cast<double>(width) * height * channels *
+                       static_cast<double>(kBytes[static_cast<int>(type)]) / (1 << 20);
+    throw CommandError("out of memory for an image of " + std::to_string(width) + "x" +
+                       std::to_string(height) + " (" + std::to_string(std::llround(mib)) + " MiB)");
+  }
+}
 
 struct RenderOptions {
   NodeOptions node;
@@ -67,7 +83,7 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   // The render goes straight into the file's sample type; its pages are
   // first touched by the workers that fill them.
   vh::img::ImageBuffer image =
-      vh::img::ImageBuffer::Unset(plan.storage, job.width, job.height, job.hasAlpha ? 4 : 3);
+      UnsetImage(plan.storage, job.width, job.height, job.hasAlpha ? 4 : 3);
   const double allocation = SecondsSince(allocating);
   ImageSink sink(image);
   vh::render::RenderStats stats;
@@ -84,7 +100,7 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   const double written = SecondsSince(writing);
   std::FILE* report = ReportStream(out.get());
   std::fprintf(report, "%s: %dx%d%s, %d threads, %.3f s, %.0f samples/s\n",
-               options.output.name.c_str(), job.width, job.height,
+               platform::EscapedForMessage(options.output.name).c_str(), job.width, job.height,
                job.hasAlpha ? " with alpha" : "", stats.threads, stats.seconds,
                stats.samplesPerSecond);
   if (options.timings) {

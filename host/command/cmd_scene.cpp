@@ -5,6 +5,7 @@
 
 #include "command/commands.h"
 #include "command/output_target.h"
+#include "platform/message_text.h"
 
 namespace vh::command {
 
@@ -29,7 +30,8 @@ void AddSceneCommand(CommandLine& line, GlobalOptions& global) {
       session->open(options->scene);
     }
     session->save(*out);
-    std::fprintf(ReportStream(out.get()), "wrote %s\n", output->name.c_str());
+    std::fprintf(ReportStream(out.get()), "wrote %s\n",
+                 platform::EscapedForMessage(output->name).c_str());
     return 0;
   });
 }

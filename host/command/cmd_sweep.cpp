@@ -15,6 +15,7 @@
 #include "command/text_label.h"
 #include "core/scene_ops.h"
 #include "imageio/image_io.h"
+#include "platform/message_text.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
 
@@ -162,8 +163,8 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
     throw CommandError(failure);
   }
   std::fprintf(ReportStream(out.get()), "%s: %d cells of %dx%d in %d columns, %dx%d\n",
-               options.output.name.c_str(), k, cell->width, cell->height, sheet.columns,
-               sheet.width, sheet.height);
+               platform::EscapedForMessage(options.output.name).c_str(), k, cell->width,
+               cell->height, sheet.columns, sheet.width, sheet.height);
   return 0;
 }
 
