@@ -1,6 +1,7 @@
 #include "goal_reporter.h"
 
 #include <cstdio>
+#include <string>
 
 namespace bench {
 namespace {
@@ -34,6 +35,9 @@ void GoalReporter::ReportRuns(const std::vector<Run>& runs) {
       std::string name = run.run_name.function_name;
       if (!run.run_name.args.empty()) {
         name += "/" + run.run_name.args;
+      }
+      if (run.threads > 1) {
+        name += "/threads:" + std::to_string(run.threads);
       }
       cpuNanoseconds_[name] = ToNanoseconds(run.GetAdjustedCPUTime(), run.time_unit);
       wallNanoseconds_[name] = ToNanoseconds(run.GetAdjustedRealTime(), run.time_unit);

@@ -13,7 +13,7 @@ namespace bench {
 
 struct Goal {
   std::string text;
-  std::string measured;   // benchmark name
+  std::string measured;   // benchmark name; NAME/threads:N for a case on N threads
   std::string reference;  // benchmark name; empty: the limit is in nanoseconds
   double limit = 0.0;
   // The wall-clock times, for cases that run on several threads.

@@ -1,17 +1,23 @@
 // What a sample of a shared layer graph costs when many threads sample it at
 // once, as the renderer's workers do: the layer shader at the root links one
-// layer shader twice, so its sampling plan holds three steps, and every
-// sample takes one of the plan's lanes and gives it back. The leaf is a noise
-// shader, or a layer shader without layers, which leaves the plan's own cost.
-// Run it unpinned: on one core the threads take turns.
+// layer shader twice, so its sampling plan holds three steps. Each thread is
+// a render worker that holds its lane for the whole run (Shared*), or a
+// plain thread whose every sample takes a lane and gives it back
+// (Unheld*). The leaf is a noise shader, or a layer shader without layers,
+// which leaves the plan's own cost. Run it unpinned: on one core the threads
+// take turns.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "bench_host.h"
 #include "core/host.h"
 #include "core/shading.h"
+#include "goal_reporter.h"
+#include "render/worker_holdings.h"
 
 namespace {
 
@@ -63,7 +69,11 @@ const SharedGraph& Graph(std::int32_t leafType) {
   return leafType == vh::kTypeNoiseShader ? noise : empty;
 }
 
-void SampleShared(benchmark::State& state, std::int32_t leafType) {
+void SampleShared(benchmark::State& state, std::int32_t leafType, bool held) {
+  std::optional<vh::render::WorkerHoldings> worker;
+  if (held) {
+    worker.emplace();
+  }
   const VhNode* root = Graph(leafType).root();
   const VhShaderOps& shaders = *bench::TheHost().tables().shader;
   const std::vector<VhVector>& points = bench::RenderPoints();
@@ -77,16 +87,50 @@ void SampleShared(benchmark::State& state, std::int32_t leafType) {
 }
 
 void SharedNoise(benchmark::State& state) {
-  SampleShared(state, vh::kTypeNoiseShader);
+  SampleShared(state, vh::kTypeNoiseShader, true);
 }
 
 void SharedEmpty(benchmark::State& state) {
-  SampleShared(state, vh::kTypeLayerShader);
+  SampleShared(state, vh::kTypeLayerShader, true);
+}
+
+void UnheldNoise(benchmark::State& state) {
+  SampleShared(state, vh::kTypeNoiseShader, false);
+}
+
+void UnheldEmpty(benchmark::State& state) {
+  SampleShared(state, vh::kTypeLayerShader, false);
+}
+
+void OnThreads(benchmark::internal::Benchmark* b) {
+  for (const int threads : {1, 2, 4, 6, kMostThreads}) {
+    b->Threads(threads);
+  }
+  b->UseRealTime();
 }
 
 }  // namespace
 
-BENCHMARK(SharedNoise)->Threads(1)->Threads(kMostThreads)->UseRealTime();
-BENCHMARK(SharedEmpty)->Threads(1)->Threads(kMostThreads)->UseRealTime();
+BENCHMARK(SharedNoise)->Apply(OnThreads);
+BENCHMARK(SharedEmpty)->Apply(OnThreads);
+BENCHMARK(UnheldNoise)->Apply(OnThreads);
+BENCHMARK(UnheldEmpty)->Apply(OnThreads);
 
-BENCHMARK_MAIN();
+// Wall time per sample: with a noise leaf 8 threads at least 6 times one
+// thread's samples per second; more threads never fewer.
+int main(int argc, char** argv) {
+  std::vector<bench::Goal> goals;
+  for (const char* leaf : {"SharedNoise", "SharedEmpty"}) {
+    const std::string name = leaf;
+    goals.push_back({name + ": 8 threads at least 6x the samples/s of 1", name + "/threads:8", name,
+                     1.0 / 6.0, true});
+    std::string fewer = name;
+    for (const int threads : {2, 4, 6, 8}) {
+      const std::string more = name + "/threads:" + std::to_string(threads);
+      goals.push_back({name + ": " + std::to_string(threads) + " threads faster than fewer", more,
+                       fewer, 1.0, true});
+      fewer = more;
+    }
+  }
+  return bench::RunWithGoals(argc, argv, std::move(goals));
+}

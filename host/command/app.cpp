@@ -47,14 +47,14 @@ int RunAction(const Action& action) {
   } catch (const CommandError& error) {
     std::fprintf(stderr, "vapora-host: error: %s\n",
                  platform::EscapedForMessage(error.what()).c_str());
-    return kUsageExitCode;
+    return error.exitCode();
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "vapora-host: error: out of memory\n");
     return kUsageExitCode;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "vapora-host: internal error: %s\n",
                  platform::EscapedForMessage(error.what()).c_str());
-    return 1;
+    return kInternalExitCode;
   }
 }
 
@@ -69,7 +69,9 @@ Subcommand AddSubcommand(CommandLine& line, GlobalOptions& global, const std::st
 
 void AddNodeOptions(Subcommand& command, NodeOptions& options, bool scenePositional) {
   if (scenePositional) {
-    command.option("scene", options.scene, "scene file (default: the default scene)")
+    command
+        .option("scene", options.scene,
+                "scene file; - for standard input (default: the default scene)")
         .valueName("SCENE");
   }
   command
@@ -147,7 +149,7 @@ int Main(int argc, char** argv) {
   if (!failure.empty() && exitCode == 0) {
     std::fprintf(stderr, "vapora-host: error: cannot write standard output: %s\n",
                  platform::EscapedForMessage(failure).c_str());
-    return kUsageExitCode;
+    return kOutputExitCode;
   }
   return exitCode;
 }

@@ -179,7 +179,7 @@ void WriteJson(platform::OutputFile& out, const std::vector<Row>& rows, int repe
       {"usable_cores", platform::UsableCores()}, {"repeat", repeat}, {"renders", renders}};
   out.write(document.dump(2) + "\n");
   if (const std::string reason = out.commit(); !reason.empty()) {
-    throw CommandError("cannot write '" + out.name() + "': " + reason);
+    throw OutputError("cannot write '" + out.name() + "': " + reason);
   }
 }
 

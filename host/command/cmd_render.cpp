@@ -95,7 +95,7 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   encoding.threads = stats.threads;
   const std::string failure = vh::img::WriteImage(*out, plan.format, image, encoding);
   if (!failure.empty()) {
-    throw CommandError(failure);
+    throw OutputError(failure);
   }
   const double written = SecondsSince(writing);
   std::FILE* report = ReportStream(out.get());

@@ -160,7 +160,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   const vh::img::ImageBuffer& image = contactSheet.image();
   const std::string failure = vh::img::WriteImage(*out, format, image, write);
   if (!failure.empty()) {
-    throw CommandError(failure);
+    throw OutputError(failure);
   }
   std::fprintf(ReportStream(out.get()), "%s: %d cells of %dx%d in %d columns, %dx%d\n",
                platform::EscapedForMessage(options.output.name).c_str(), k, cell->width,

@@ -12,6 +12,11 @@ namespace vh::command {
 
 namespace {
 
+constexpr const char* kExitCodes =
+    "Exit codes: 0 done, 1 an internal fault, 2 a mistake on the command line,\n"
+    "  3 an input that cannot be read or used (plug-in, scene, font),\n"
+    "  4 an output that cannot be written (-o, standard output, a full disk).";
+
 std::vector<std::string> OptionNames(const CLI::App& app) {
   std::vector<std::string> names;
   for (const CLI::Option* option : app.get_options()) {
@@ -88,13 +93,14 @@ void Subcommand::examples(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     text += "  " + line + "\n";
   }
-  app_->footer(text);
+  app_->footer(text + "\n" + kExitCodes + "\n");
 }
 
 CommandLine::CommandLine(const std::string& name, const std::string& description)
     : Options(nullptr), name_(name), owned_(std::make_unique<CLI::App>(description, name)) {
   app_ = owned_.get();
-  app_->footer("See " + name + " COMMAND --help for the options and examples of each command.");
+  app_->footer("See " + name + " COMMAND --help for the options and examples of each command.\n\n" +
+               kExitCodes);
   // Without a subcommand only --version makes sense; parse() says so.
   app_->require_subcommand(0, 1);
 }

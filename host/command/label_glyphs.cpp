@@ -37,10 +37,18 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
 
 void RequireLabelFontFile(const std::filesystem::path& file) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    throw CommandError("label font '" + file.string() +
-                       "' is missing (install fonts-dejavu-core, or give --font FILE)");
+  if (std::filesystem::is_regular_file(file, ec)) {
+    return;
   }
+  // Only the default face comes from a package; a face the user named is
+  // simply not there.
+  if (file == DefaultLabelFont()) {
+    throw InputError("label font '" + file.string() +
+                     "' is missing (install fonts-dejavu-core, or give --font FILE)");
+  }
+  const bool exists = std::filesystem::exists(file, ec);
+  throw InputError("--font " + file.string() +
+                   (exists ? ": is no regular file" : ": no such file"));
 }
 
 void BlendGlyph(vh::img::ImageBuffer& image, long left, long top, const GlyphCoverage& glyph,

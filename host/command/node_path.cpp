@@ -107,11 +107,11 @@ VhNode* FindNode(Session& session, const std::string& path) {
   LiveScene& scene = session.scene();
   if (path.empty()) {
     if (scene.materials.empty()) {
-      throw CommandError("the scene has no material");
+      throw InputError("the scene has no material");
     }
     VhNode* found = FirstVaporaIn(ChannelShader(MaterialChannel(scene.materials.front(), 0)));
     if (found == nullptr) {
-      throw CommandError("the first material's colour channel holds no Vapora node");
+      throw InputError("the first material's colour channel holds no Vapora node");
     }
     return found;
   }

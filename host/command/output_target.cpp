@@ -87,10 +87,11 @@ std::unique_ptr<platform::OutputFile> OpenOutput(const std::string& name, bool n
   std::string reason;
   std::unique_ptr<platform::OutputFile> out = platform::OutputFile::Open(name, noClobber, reason);
   if (!out) {
-    Refuse(name, reason);
+    throw OutputError("cannot write '" + name + "': " + reason);
   }
   if (binary && out->isStandardOutput() && platform::IsTerminal(stdout)) {
-    Refuse(name, "standard output is a terminal; redirect it to a file or a pipe");
+    throw OutputError("cannot write '" + name +
+                      "': standard output is a terminal; redirect it to a file or a pipe");
   }
   return out;
 }

@@ -17,7 +17,7 @@ vh::render::RenderJob MaterialChannelJob(Session& session, const NodeOptions& no
   LiveScene& scene = session.scene();
   if (material == nullptr) {
     if (scene.materials.empty()) {
-      throw CommandError("the scene has no material to render");
+      throw InputError("the scene has no material to render");
     }
     material = scene.materials.front();
   }

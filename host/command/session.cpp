@@ -54,7 +54,7 @@ Session::Session(const std::filesystem::path& plugin, const std::string& languag
   std::string error;
   const std::filesystem::path library = FindPluginLibrary(plugin, error);
   if (library.empty()) {
-    throw CommandError(error.empty() ? "cannot load plug-in '" + plugin.string() + "'" : error);
+    throw InputError(error.empty() ? "cannot load plug-in '" + plugin.string() + "'" : error);
   }
   const std::vector<std::string> languages = PluginLanguages(library);
   const auto known = std::find_if(languages.begin(), languages.end(), [&](const std::string& l) {
@@ -71,7 +71,7 @@ Session::Session(const std::filesystem::path& plugin, const std::string& languag
   host_.setLanguage(known == languages.end() ? language : *known);
   plugin_ = host_.loadPlugin(library, error);
   if (plugin_ == nullptr) {
-    throw CommandError(error.empty() ? "cannot load plug-in '" + plugin.string() + "'" : error);
+    throw InputError(error.empty() ? "cannot load plug-in '" + plugin.string() + "'" : error);
   }
 }
 
@@ -115,19 +115,21 @@ LiveScene& Session::open(const std::filesystem::path& sceneFile) {
     auto loaded = vh::scene::LoadScene(
         sceneFile, [this](const std::string& name) { return parameterId(name); }, error);
     if (!loaded) {
-      throw CommandError(error);
+      throw InputError(error);
     }
     scene = std::move(*loaded);
   }
   // What the host cannot build is named as the reader names its errors.
-  const std::string source =
-      sceneFile.empty() ? std::string("the default scene") : sceneFile.string();
+  const std::string source = sceneFile.empty() ? "the default scene"
+                             : sceneFile == vh::scene::kStandardInputName
+                                 ? vh::scene::kStandardInputSource
+                                 : sceneFile.string();
   try {
     scene_ = BuildScene(host_, scene);
   } catch (const CommandError& error) {
-    throw CommandError(source + ": " + error.what());
+    throw InputError(source + ": " + error.what());
   } catch (const std::bad_alloc&) {
-    throw CommandError(source + ": out of memory");
+    throw InputError(source + ": out of memory");
   }
   return scene_;
 }
@@ -140,7 +142,7 @@ void Session::save(platform::OutputFile& out) {
   const std::string error =
       vh::scene::SaveScene(out, capture(), [this](std::int32_t id) { return parameterName(id); });
   if (!error.empty()) {
-    throw CommandError(error);
+    throw OutputError(error);
   }
 }
 

@@ -42,7 +42,7 @@ LabelFont::LabelFont(const std::filesystem::path& file) : face_(std::make_unique
   }
   if (FT_New_Face(face_->library, file.c_str(), 0, &face_->face) != 0) {
     face_->face = nullptr;
-    throw CommandError("'" + file.string() + "' is no font FreeType can read");
+    throw InputError("'" + file.string() + "' is no font FreeType can read");
   }
 }
 

@@ -288,7 +288,7 @@ int RunWholeCommandBench(const GlobalOptions& global, const NodeOptions& node,
   if (json) {
     json->write(Figures(rows, bench.repeat).dump(2) + "\n");
     if (std::string failure = json->commit(); !failure.empty()) {
-      throw CommandError("cannot write '" + bench.json + "': " + failure);
+      throw OutputError("cannot write '" + bench.json + "': " + failure);
     }
   }
   return 0;

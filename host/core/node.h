@@ -108,7 +108,10 @@ struct NoiseShaderNode final : VhNode {
   using VhNode::VhNode;
   noise::Settings settings;  // snapshot of the last render preparation
   noise::Octaves octaves;    // what the settings give
-  noise::GradientNoise lattice;
+  // Built when the node is first prepared with a seed other than 0, so that
+  // a scene's idle noise shaders cost neither the time nor the memory.
+  const noise::GradientNoise* lattice = &noise::SeedZeroLattice();
+  std::unique_ptr<noise::GradientNoise> seededLattice;
 };
 
 struct LayerShaderNode final : VhNode {

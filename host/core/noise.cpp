@@ -70,6 +70,11 @@ void GradientNoise::build(std::int32_t seed) {
   }
 }
 
+const GradientNoise& SeedZeroLattice() {
+  static const GradientNoise lattice(0);
+  return lattice;
+}
+
 double GradientNoise::evaluate(double x, double y, double z) const {
   return at(x, y, z);
 }

@@ -46,7 +46,7 @@ struct Octaves;
 // evaluation neither allocates nor writes.
 class GradientNoise {
  public:
-  GradientNoise() { build(0); }
+  explicit GradientNoise(std::int32_t seed = 0) { build(seed); }
   void build(std::int32_t seed);
   // Signed noise, about -1 .. 1; 0 at every lattice point; 0 for a point
   // too far out to have a lattice cell.
@@ -75,6 +75,10 @@ class GradientNoise {
   // index into the permutation that its X, Y and Z give.
   std::array<std::array<CornerPair, 511>, 4> corners_{};
 };
+
+// The lattice of seed 0, built once for the whole process: every noise shader
+// of that seed samples it, and an unprepared one too.
+const GradientNoise& SeedZeroLattice();
 
 // What the shader samples with, read from its container at render time.
 struct Settings {

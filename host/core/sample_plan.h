@@ -5,7 +5,9 @@
 // the layers reach once, each after the shaders it composites, so a sample
 // costs one visit per shader and link; it needs no recursion, and its
 // per-sample values live in lanes allocated with the plan, one per sampling
-// thread, taken and given back without a lock.
+// thread. A worker of the render holds its lane for the render's length
+// (render/worker_holdings.h); any other thread takes one and gives it back,
+// without a lock, at every sample.
 #pragma once
 
 #include <atomic>
@@ -46,6 +48,7 @@ struct SamplePlan {
   std::uint32_t lanes = 0;
   std::size_t laneStride = 0;  // values from one lane to the next: whole cache lines
   std::unique_ptr<VhVector[], AlignedDelete> values;  // lanes x laneStride, on a cache line
+  std::uint64_t generation = 0;  // tells this plan from a later one at the same address
   alignas(kCacheLine) mutable std::atomic<std::uint64_t> freeLanes{0};
 };
 
@@ -57,7 +60,8 @@ std::unique_ptr<SamplePlan> PlanSampling(const LayerShaderNode& root, int thread
 
 // The root's colour at cd, bit for bit what the recursion gives: every leaf
 // is sampled with its own copy of cd and the composites are made in the
-// same order.
+// same order. On a render worker the first sample holds a lane (or, with
+// every lane held, the worker's own values) until the worker ends.
 VhVector SampleByPlan(const SamplePlan& plan, const VhChannelData& cd);
 
 }  // namespace vh

@@ -1,5 +1,6 @@
 #include "core/shading.h"
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,7 @@ bool IsAncestorOrSelf(const VhNode* candidate, const VhNode* node) {
   return false;
 }
 
-void PrepareNoise(NoiseShaderNode& node) {
+std::int32_t PrepareNoise(NoiseShaderNode& node) {
   noise::Settings& s = node.settings;
   s.type = node.data.getInt32(noise::kParamType, noise::kTypeFbm);
   s.octaves = node.data.getFloat(noise::kParamOctaves, noise::kDefaultOctaves);
@@ -29,7 +30,21 @@ void PrepareNoise(NoiseShaderNode& node) {
   s.space = node.data.getInt32(noise::kParamSpace, noise::kSpaceUv);
   s.seed = node.data.getInt32(noise::kParamSeed, 0);
   node.octaves = noise::PlanOctaves(s);
-  node.lattice.build(s.seed);
+  if (s.seed == 0) {
+    node.lattice = &noise::SeedZeroLattice();
+    return VH_OK;
+  }
+  if (!node.seededLattice) {
+    node.seededLattice.reset(new (std::nothrow) noise::GradientNoise(s.seed));
+    if (!node.seededLattice) {
+      node.lattice = &noise::SeedZeroLattice();
+      return VH_ERROR_MEMORY;
+    }
+  } else {
+    node.seededLattice->build(s.seed);
+  }
+  node.lattice = node.seededLattice.get();
+  return VH_OK;
 }
 
 // Deeper layer shaders than this are not prepared, so that neither
@@ -162,9 +177,8 @@ std::int32_t InitRender(VhNode* shader, const VhInitRenderStruct* irs) {
                  : VH_OK;
     }
     case NodeKind::NoiseShader:
-      PrepareNoise(*static_cast<NoiseShaderNode*>(shader));
       shader->world.counters.noisePreparations.fetch_add(1, std::memory_order_relaxed);
-      return VH_OK;
+      return PrepareNoise(*static_cast<NoiseShaderNode*>(shader));
     case NodeKind::LayerShader:
       PrepareLayers(*static_cast<LayerShaderNode*>(shader), irs);
       return VH_OK;
@@ -209,7 +223,7 @@ void Sample(const VhNode* shader, VhChannelData* cd, VhVector* colour) {
   switch (shader->kind) {
     case NodeKind::NoiseShader: {
       const auto* node = static_cast<const NoiseShaderNode*>(shader);
-      noise::SampleGrey(node->lattice, node->octaves, cd->p, *colour);
+      noise::SampleGrey(*node->lattice, node->octaves, cd->p, *colour);
       return;
     }
     case NodeKind::PluginShader: {

@@ -8,6 +8,7 @@
 #include "platform/latch.h"
 #include "platform/thread_start.h"
 #include "platform/usable_cores.h"
+#include "render/worker_holdings.h"
 
 namespace vh::render {
 
@@ -121,6 +122,8 @@ void Render(const VhShaderOps& shaders, const RenderJob& job, PixelSink& sink, R
   std::atomic<int> nextTile{0};
   std::atomic<int> tilesDone{0};
   const auto sampleTiles = [&](double* rowBuffer) {
+    // What the worker's samples hold goes back before the shaders are released.
+    const WorkerHoldings holdings;
     for (int tile = nextTile.fetch_add(1); tile < grid.count(); tile = nextTile.fetch_add(1)) {
       RenderTile(shaders, job, grid, tile, channels, sink, rowBuffer);
       tilesDone.fetch_add(1, std::memory_order_relaxed);

@@ -46,6 +46,10 @@ std::optional<Scene> ParseScene(std::string_view text, const NameToId& resolve,
 // Indented, one parameter entry or knot per line, ending in a newline.
 std::string SceneToText(const Scene& scene, const IdToName& name);
 
+// "-" reads standard input, named "standard input" in error lines (a file
+// named "-" is "./-").
+inline constexpr const char* kStandardInputName = "-";
+inline constexpr const char* kStandardInputSource = "standard input";
 std::optional<Scene> LoadScene(const std::filesystem::path& path, const NameToId& resolve,
                                std::string& error);
 // Checks the scene as a load would (unique references, links that resolve),

@@ -55,6 +55,15 @@ std::optional<Scene> ParseScene(std::string_view text, const NameToId& resolve,
 
 std::optional<Scene> LoadScene(const std::filesystem::path& path, const NameToId& resolve,
                                std::string& error) {
+  if (path == kStandardInputName) {
+    std::string problem;
+    std::optional<Json> document = ReadJsonDocument(stdin, SceneLimits(), problem);
+    if (!document) {
+      error = std::string(kStandardInputSource) + ": " + problem;
+      return std::nullopt;
+    }
+    return SceneOf(*document, resolve, kStandardInputSource, error);
+  }
   const std::string source = path.string();
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {

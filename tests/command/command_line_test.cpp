@@ -77,7 +77,7 @@ TEST_F(CommandLine, VersionNamesTheCommandAndThePlugin) {
   EXPECT_THAT(lines[1], HasSubstr("plugins/vapora/vapora.so"));
 
   const CommandResult missing = host("--version --plugin '" + path("nowhere") + "'");
-  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_EQ(missing.exitCode, 3);  // the plug-in is an input
   EXPECT_THAT(missing.out, StartsWith("vapora-host 1."));
   EXPECT_EQ(Lines(missing.err).size(), 1u);
 }

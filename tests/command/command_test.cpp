@@ -61,37 +61,75 @@ TEST_F(CommandTest, SamplePrintsExactColoursInTheOrderGiven) {
   EXPECT_EQ(lines[1], "0 0 0");
 }
 
-TEST_F(CommandTest, BadInputGivesOneLineAndExitCodeTwo) {
+// 2: the command line must change; 3: an input is broken or missing; 4: the
+// output cannot be written. Scripts tell them apart by the code alone.
+TEST_F(CommandTest, BadInputGivesOneLineAndTheExitCodeOfItsKind) {
   const std::string scene = path("broken.json");
   std::ofstream(scene) << "{ \"format\": \"vapora-scene\", ";
-  const std::string cases[] = {
-      "sample 0.5,0.5 --set NO_SUCH_PARAMETER=1",
-      "sample 0.5,0.5 --set 424242=1",
-      "sample 0.5,0.5 --set VAPORA_SCALE=wide",
-      "sample 0.5,0.5 --set VAPORA_ASPECT_MODE=1.5",
-      "sample 0.5,0.5 --set VAPORA_BAND1_ENABLE=maybe",
-      "sample 0.5,0.5 --gradient '0:1,1'",
-      "sample '" + scene + "' 0.5,0.5",
-      "sample '" + path("missing.json") + "' 0.5,0.5",
-      "render -o '" + path("a.png") + "' --size 0",
-      "render -o '" + path("a.png") + "' --size 12x",
-      "render -o '" + path("a.tiff") + "'",
-      "render -o '" + path("no/such/folder/a.png") + "'",
-      "render -o '" + path("a.png") + "' --threads -3",
-      "--plugin '" + path("nowhere") + "' info",
-      "press VAPORA_SCALE",
-      "press VAPORA_BUTTON_ABOUT --node no-such-node",
-      "editor --node 0/alpha",
+  fs::create_directory(path("folder.png"));
+  const struct {
+    std::string arguments;
+    int exitCode;
+  } cases[] = {
+      {"sample 0.5,0.5 --set NO_SUCH_PARAMETER=1", 2},
+      {"sample 0.5,0.5 --set 424242=1", 2},
+      {"sample 0.5,0.5 --set VAPORA_SCALE=wide", 2},
+      {"sample 0.5,0.5 --set VAPORA_ASPECT_MODE=1.5", 2},
+      {"sample 0.5,0.5 --set VAPORA_BAND1_ENABLE=maybe", 2},
+      {"sample 0.5,0.5 --gradient '0:1,1'", 2},
+      {"render -o '" + path("a.png") + "' --size 0", 2},
+      {"render -o '" + path("a.png") + "' --size 12x", 2},
+      {"render -o '" + path("a.tiff") + "'", 2},
+      {"render -o '" + path("a.png") + "' --threads -3", 2},
+      {"press VAPORA_SCALE", 2},
+      {"press VAPORA_BUTTON_ABOUT --node no-such-node", 2},
+      {"editor --node 0/alpha", 2},
+      {"sample '" + scene + "' 0.5,0.5", 3},
+      {"sample - 0.5,0.5 < '" + scene + "'", 3},
+      {"render - -o '" + path("a.png") + "' < /dev/null", 3},
+      {"sample '" + path("missing.json") + "' 0.5,0.5", 3},
+      {"--plugin '" + path("nowhere") + "' info", 3},
+      {"render -o '" + path("no/such/folder/a.png") + "'", 4},
+      {"render -o '" + path("folder.png") + "'", 4},
   };
-  for (const std::string& arguments : cases) {
-    const CommandResult r = host(arguments);
-    EXPECT_EQ(r.exitCode, 2) << arguments;
-    EXPECT_THAT(r.err, StartsWith("vapora-host: ")) << arguments;
-    EXPECT_EQ(Lines(r.err).size(), 1u) << arguments << "\n" << r.err;
-    EXPECT_TRUE(r.out.empty()) << arguments;
+  for (const auto& c : cases) {
+    const CommandResult r = host(c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments;
+    EXPECT_THAT(r.err, StartsWith("vapora-host: ")) << c.arguments;
+    EXPECT_EQ(Lines(r.err).size(), 1u) << c.arguments << "\n" << r.err;
+    EXPECT_TRUE(r.out.empty()) << c.arguments;
   }
   EXPECT_FALSE(fs::exists(path("a.png")));
   EXPECT_FALSE(fs::exists(path("a.tiff")));
+}
+
+// A scene on standard input ("-") is the scene file's twin for every command
+// that takes one, and is named as such in its errors.
+TEST_F(CommandTest, AnySceneMayComeFromStandardInput) {
+  const std::string scene = path("scene.json");
+  ASSERT_EQ(host("scene -o '" + scene + "' --set VAPORA_SCALE=1.5").exitCode, 0);
+  const std::string point = "0.45,0.5";
+  const CommandResult byName = host("sample '" + scene + "' " + point);
+  ASSERT_EQ(byName.exitCode, 0) << byName.err;
+  const CommandResult piped = host("sample - " + point + " < '" + scene + "'");
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_EQ(piped.out, byName.out);
+
+  ASSERT_EQ(host("render '" + scene + "' --size 24 -o '" + path("file.png") + "'").exitCode, 0);
+  const CommandResult rendered =
+      host("render - --size 24 -o '" + path("piped.png") + "' < '" + scene + "'");
+  ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+  EXPECT_EQ(ReadFile(path("piped.png")), ReadFile(path("file.png")));
+
+  const CommandResult editor = host("editor - < '" + scene + "'");
+  ASSERT_EQ(editor.exitCode, 0) << editor.err;
+  EXPECT_EQ(editor.out, host("editor '" + scene + "'").out);
+
+  std::ofstream(path("bad.json")) << R"({"format": "vapora-scene", "version": 7})";
+  const CommandResult bad =
+      host("render - -o '" + path("x.png") + "' < '" + path("bad.json") + "'");
+  EXPECT_EQ(bad.exitCode, 3);
+  EXPECT_THAT(bad.err, StartsWith("vapora-host: error: standard input: ")) << bad.err;
 }
 
 TEST_F(CommandTest, RenderWritesTheImageAndAFailedRenderKeepsTheOldOne) {

@@ -117,6 +117,7 @@ TEST_F(OutputFiles, AFileTheUserMayNotWriteOrReplaceIsRefusedBeforeAnyWork) {
   const struct {
     std::string arguments;
     std::string error;
+    int exitCode = 4;  // the output cannot be written; 2: the name asks for the wrong thing
   } cases[] = {
       {"render -o " + quoted("readonly.png"), "the file is read-only"},
       {"render -n -o " + quoted("readonly.png"), "exists"},
@@ -125,18 +126,18 @@ TEST_F(OutputFiles, AFileTheUserMayNotWriteOrReplaceIsRefusedBeforeAnyWork) {
       // The output is refused before the scene and its settings are even read.
       {"render -o " + quoted("nodir/a.png") + " --set NO_SUCH_PARAMETER=1",
        "No such file or directory"},
-      {"render -o " + quoted("a.jpg") + " --set NO_SUCH_PARAMETER=1", "unknown image format"},
-      {"render -o " + quoted("a.json"), "a .json name is for a scene file"},
-      {"sweep --vary VAPORA_SCALE=1:2:2 -o " + quoted("a.json"), "a .json name is for a scene"},
-      {"scene -o " + quoted("picture.png"), "a .png name is for an image"},
-      {"press VAPORA_BUTTON_ABOUT -o " + quoted("picture.EXR"), "a .exr name is for an image"},
-      {"render --format exr -o " + quoted("a.png"), "the name says png, --format says exr"},
-      {"scene --format png -o -", "scene files are json"},
+      {"render -o " + quoted("a.jpg") + " --set NO_SUCH_PARAMETER=1", "unknown image format", 2},
+      {"render -o " + quoted("a.json"), "a .json name is for a scene file", 2},
+      {"sweep --vary VAPORA_SCALE=1:2:2 -o " + quoted("a.json"), "a .json name is for a scene", 2},
+      {"scene -o " + quoted("picture.png"), "a .png name is for an image", 2},
+      {"press VAPORA_BUTTON_ABOUT -o " + quoted("picture.EXR"), "a .exr name is for an image", 2},
+      {"render --format exr -o " + quoted("a.png"), "the name says png, --format says exr", 2},
+      {"scene --format png -o -", "scene files are json", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
     const CommandResult r = host(c.arguments);
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_THAT(r.err, StartsWith("vapora-host: error: "));
     EXPECT_THAT(r.err, HasSubstr(c.error));
     EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
@@ -271,7 +272,7 @@ TEST_F(OutputFiles, ATerminalIsWrittenToButStandardOutputRefusesImagesForOne) {
       vapora_test::SpawnHost({"render", "-q", "--size", "8", "-o", "-"}, {}, slave, err);
   const vapora_test::Ended ended = vapora_test::WaitUntilEnded(run);
   ::close(err);
-  EXPECT_EQ(ended.exitCode, 2);
+  EXPECT_EQ(ended.exitCode, 4);
   EXPECT_THAT(read("stderr.txt"), HasSubstr("standard output is a terminal"));
   ::close(slave);
   ::close(master);
@@ -361,7 +362,7 @@ TEST_F(OutputFiles, AFullDiskFailsTheCommandAndKeepsTheOldFile) {
     for (const std::string& arguments : runs) {
       SCOPED_TRACE(fault + " " + arguments);
       const CommandResult r = faulty(fault, arguments + " >/dev/null");
-      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_EQ(r.exitCode, 4);
       EXPECT_THAT(r.err, StartsWith("vapora-host: error: cannot "));
       EXPECT_THAT(r.err, HasSubstr("No space left on device"));
       EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
@@ -396,7 +397,7 @@ TEST_F(OutputFiles, ATemporarySwappedForALinkIsNeitherWrittenThroughNorRenamed) 
   ::kill(run.pid, SIGCONT);
   ended = vapora_test::WaitUntilEnded(run);
   ::close(err);
-  EXPECT_EQ(ended.exitCode, 2);
+  EXPECT_EQ(ended.exitCode, 4);
   EXPECT_THAT(read("stderr.txt"), HasSubstr("its temporary file was replaced"));
   EXPECT_EQ(read("victim.txt"), "victim");
   EXPECT_EQ(read("out.png"), "old image");
@@ -511,7 +512,7 @@ TEST_F(OutputFiles, StandardOutputClosedOrFullIsAnError) {
        {"info", "sample 0.5,0.5", "editor", "editor --json", "scene -o -", "render -q -o -"}) {
     SCOPED_TRACE(command);
     CommandResult r = host(command + " >&-");
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.exitCode, 4);
     EXPECT_THAT(r.err, StartsWith("vapora-host: error: cannot "));
     EXPECT_THAT(r.err, HasSubstr("Bad file descriptor"));
     EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
@@ -519,7 +520,7 @@ TEST_F(OutputFiles, StandardOutputClosedOrFullIsAnError) {
     // A file size limit of zero stands in for a full disk behind the stream.
     r = vapora_test::RunShell("(trap '' XFSZ; ulimit -f 0; exec " + vapora_test::HostLine(command) +
                               " >" + quoted("stdout.txt") + ") 2>&1");
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.exitCode, 4);
     EXPECT_THAT(r.out, StartsWith("vapora-host: error: cannot "));
     EXPECT_THAT(r.out, HasSubstr("File too large"));
   }

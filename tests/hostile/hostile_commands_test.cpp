@@ -63,8 +63,9 @@ class HostileCommands : public vapora_test::HostCommandTest {
     line += vapora_test::HostLine(arguments);
     return shell(line);
   }
+  // Every input here is the user's scene or plug-in: an input error.
   static void ExpectOneLine(const vapora_test::CommandResult& r, const std::string& phrase) {
-    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.exitCode, 3) << r.err;
     EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
     EXPECT_THAT(r.err, HasSubstr(phrase));
   }
@@ -149,6 +150,7 @@ TEST_F(HostileCommands, EndlessAndHugeInputsStopEarly) {
   } cases[] = {
       {"", "/dev/zero", "/dev/zero: not JSON: "},
       {"yes '['", "/dev/stdin", "/dev/stdin: nested deeper than 100 levels"},
+      {"yes '['", "-", "standard input: nested deeper than 100 levels"},
       {"yes ' '", "/dev/stdin", "/dev/stdin: not JSON: over 1 MiB without a string or number"},
       {R"x(s=$(printf %01000d 0); (echo '{"format": "vapora-scene", "x": ['; yes "\"$s\","))x",
        "/dev/stdin", "/dev/stdin: cannot read: larger than 256 MiB", true},
@@ -212,8 +214,10 @@ TEST_F(HostileCommands, AnImageTooLargeForTheMemoryIsOneLine) {
   if (!kCanLimitMemory) {
     GTEST_SKIP() << "the build's address space cannot be limited";
   }
-  ExpectOneLine(bounded("", "render -q --size 16384 --format exr -o " + quoted("big.exr"), 2000000),
-                "out of memory for an image of 16384x16384 (3072 MiB)");
+  const auto r =
+      bounded("", "render -q --size 16384 --format exr -o " + quoted("big.exr"), 2000000);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "vapora-host: error: out of memory for an image of 16384x16384 (3072 MiB)\n");
   EXPECT_FALSE(fs::exists(path("big.exr")));
 }
 

@@ -5,6 +5,8 @@
 // its links, and give what the plain composite gives, bit for bit.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,10 +15,13 @@
 #include <vector>
 
 #include "core/layer_graph.h"
+#include "core/sample_plan.h"
 #include "core/scene_ops.h"
 #include "core/shading.h"
 #include "counting_shader.h"
+#include "platform/latch.h"
 #include "render/render_job.h"
+#include "render/worker_holdings.h"
 #include "support/same_bits.h"
 
 namespace hostile {
@@ -256,6 +261,61 @@ TEST_F(LayerGraphs, ThreadsSampleASharedGraphAsOneThreadDoes) {
     for (int i = 0; i < job.width; ++i) {
       const VhVector one = host.sampleUv(shaders[0], (i + 0.5) / 16.0, (j + 0.5) / 16.0);
       ASSERT_EQ(image.pixels[static_cast<std::size_t>((j * 16 + i) * 3)], one.x);
+    }
+  }
+  host.freeRender(shaders[0]);
+}
+
+// A render worker holds a lane from its first sample until it ends, and a
+// worker beyond the lanes samples into values of its own rather than wait:
+// every worker gives the bits one thread gives, and each lane goes back.
+TEST_F(LayerGraphs, RenderWorkersHoldTheirLanesAndGiveThemBack) {
+  build(Stack(12, false));
+  VhInitRenderStruct irs = vh::DefaultInitRenderStruct(document);
+  irs.threadCount = 2;
+  ASSERT_EQ(host.initRender(shaders[0], &irs), VH_OK);
+  const vh::SamplePlan& plan = *static_cast<const vh::LayerShaderNode*>(shaders[0])->plan;
+  const std::uint64_t allFree = plan.freeLanes.load();
+  ASSERT_EQ(allFree, 3u);
+  constexpr int kPoints = 100;
+  const auto point = [](int i) { return std::pair{i / 100.0, 1.0 - i / 300.0}; };
+  std::vector<VhVector> alone(kPoints);
+  for (int i = 0; i < kPoints; ++i) {
+    alone[static_cast<std::size_t>(i)] = host.sampleUv(shaders[0], point(i).first, point(i).second);
+  }
+  ASSERT_EQ(plan.freeLanes.load(), allFree);
+  {
+    const vh::render::WorkerHoldings worker;
+    host.sampleUv(shaders[0], 0.5, 0.5);
+    EXPECT_EQ(std::popcount(plan.freeLanes.load()), 1) << "the worker keeps its lane";
+  }
+  EXPECT_EQ(plan.freeLanes.load(), allFree);
+
+  constexpr int kWorkers = 5;
+  vh::platform::Latch allHold(kWorkers);
+  std::vector<std::vector<VhVector>> got(kWorkers, std::vector<VhVector>(kPoints));
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kWorkers; ++t) {
+    workers.emplace_back([&, t] {
+      const vh::render::WorkerHoldings worker;
+      host.sampleUv(shaders[0], 0.5, 0.5);
+      allHold.count_down();
+      allHold.wait();
+      for (int i = 0; i < kPoints; ++i) {
+        got[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)] =
+            host.sampleUv(shaders[0], point(i).first, point(i).second);
+      }
+    });
+  }
+  for (std::thread& worker : workers) {
+    worker.join();
+  }
+  EXPECT_EQ(plan.freeLanes.load(), allFree);
+  for (const auto& samples : got) {
+    for (int i = 0; i < kPoints; ++i) {
+      ASSERT_TRUE(vapora_test::SameBits(samples[static_cast<std::size_t>(i)],
+                                        alone[static_cast<std::size_t>(i)]))
+          << "point " << i;
     }
   }
   host.freeRender(shaders[0]);

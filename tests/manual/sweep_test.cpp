@@ -146,10 +146,11 @@ INSTANTIATE_TEST_SUITE_P(Sheets, SweepSheetTest, ::testing::ValuesIn(kSheets),
 
 class SweepInputTest : public HostCommandTest {};
 
-TEST_F(SweepInputTest, BadInputGivesOneLineExitCodeTwoAndNoFile) {
+TEST_F(SweepInputTest, BadInputGivesOneLineItsExitCodeAndNoFile) {
   const struct {
     std::string arguments;
     const char* reason;
+    int exitCode = 2;
   } cases[] = {
       {"--vary VAPORA_GRADIENT=0:1:2", "holds no number"},
       {"--vary VAPORA_BUTTON_HELP=0:1:2", "holds no number"},
@@ -166,11 +167,12 @@ TEST_F(SweepInputTest, BadInputGivesOneLineExitCodeTwoAndNoFile) {
       {"--vary VAPORA_SCALE=0:1:2 --cell 0", "--cell"},
       {"--vary VAPORA_SCALE=0:1:2 --channel 7", "holds no shader"},
       {"--vary VAPORA_SCALE=0:1:2 --channel 16", "--channel"},
-      {"--vary VAPORA_SCALE=0:1:2 --font '/no/such/font.ttf'", "label font"},
+      {"--vary VAPORA_SCALE=0:1:2 --font '/no/such/font.ttf'",
+       "--font /no/such/font.ttf: no such file", 3},
   };
   for (const auto& c : cases) {
     const auto result = host("sweep " + c.arguments + " -o '" + path("sheet.png") + "'");
-    EXPECT_EQ(result.exitCode, 2) << c.arguments;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments;
     EXPECT_THAT(result.err, HasSubstr(c.reason)) << c.arguments;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_FALSE(std::filesystem::exists(path("sheet.png"))) << c.arguments;

@@ -55,22 +55,25 @@ TEST_F(BenchCommand, WritesSamplesPerSecondAndScalingForEachSizeAndThreadCount) 
   }
 }
 
-TEST_F(BenchCommand, BadInputIsOneLineAndExitCodeTwo) {
+TEST_F(BenchCommand, BadInputIsOneLineAndItsExitCode) {
   const fs::path kept = dir_ / "kept.json";
   std::ofstream(kept) << "{}\n";
-  const std::string cases[] = {
-      "--sizes 0",
-      "--sizes 64x",
-      "--threads -1",
-      "--repeat 0",
-      "--channel 16",
-      "--json '" + (dir_ / "missing" / "x.json").string() + "'",
-      "--set NO_SUCH_PARAMETER=1 --json '" + kept.string() + "'",
+  const struct {
+    std::string arguments;
+    int exitCode = 2;
+  } cases[] = {
+      {"--sizes 0"},
+      {"--sizes 64x"},
+      {"--threads -1"},
+      {"--repeat 0"},
+      {"--channel 16"},
+      {"--json '" + (dir_ / "missing" / "x.json").string() + "'", 4},
+      {"--set NO_SUCH_PARAMETER=1 --json '" + kept.string() + "'"},
   };
-  for (const std::string& arguments : cases) {
-    SCOPED_TRACE(arguments);
-    const CommandResult r = run("--sizes 8 --repeat 1 " + arguments);
-    EXPECT_EQ(r.exitCode, 2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const CommandResult r = run("--sizes 8 --repeat 1 " + c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("vapora-host: ", 0), 0u) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;

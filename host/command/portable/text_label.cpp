@@ -44,7 +44,7 @@ LabelFont::LabelFont(const std::filesystem::path& file) : face_(std::make_unique
   face_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   const int offset = face_->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face_->data.data(), 0);
   if (offset < 0 || stbtt_InitFont(&face_->info, face_->data.data(), offset) == 0) {
-    throw CommandError("'" + file.string() + "' is no font this build can read");
+    throw InputError("'" + file.string() + "' is no font this build can read");
   }
 }
 
