@@ -10,6 +10,7 @@
 #include "command/command_error.h"
 #include "command/commands.h"
 #include "command/image_output.h"
+#include "command/image_provenance.h"
 #include "command/output_target.h"
 #include "command/progress.h"
 #include "command/render_job_setup.h"
@@ -73,6 +74,12 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   job.width = size->width;
   job.height = size->height;
   job.threads = threads;
+  std::vector<std::string> channel;
+  if (options.channel != 0) {
+    channel = {"--channel", std::to_string(options.channel)};
+  }
+  std::vector<vh::img::ImageRecord> records =
+      ImageRecords(*session, OverrideWords(options.node, channel));
   const double startUp = SecondsSince(started);
 
   vh::render::RenderObserver observer;
@@ -93,6 +100,7 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   // The encoders run on as many threads as the render did.
   vh::img::WriteOptions encoding = write;
   encoding.threads = stats.threads;
+  encoding.records = std::move(records);
   const std::string failure = vh::img::WriteImage(*out, plan.format, image, encoding);
   if (!failure.empty()) {
     throw OutputError(failure);

@@ -7,6 +7,7 @@
 #include "command/command_error.h"
 #include "command/commands.h"
 #include "command/image_output.h"
+#include "command/image_provenance.h"
 #include "command/output_target.h"
 #include "command/overrides.h"
 #include "command/progress.h"
@@ -89,7 +90,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
     throw CommandError("--columns applies to a strip; a grid has one column per value");
   }
   const int threads = options.threads;  // 0 (every core) is counted where the threads start
-  const vh::img::WriteOptions write = MakeWriteOptions(options.image, threads);
+  vh::img::WriteOptions write = MakeWriteOptions(options.image, threads);
   const img::ImageFormat format = PlanImageOutput(options.output, write).format;
   // Before the work: a file that cannot be written fails now, not after it.
   const auto out = OpenOutput(options.output.name, options.output.noClobber, true);
@@ -106,6 +107,15 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   if (axes.size() == 2 && axes[0].id == axes[1].id) {
     throw CommandError("--vary: the two parameters must differ");
   }
+  // The scene before any cell's step, and the steps.
+  std::vector<std::string> steps;
+  for (const std::string& text : options.vary) {
+    steps.insert(steps.end(), {"--vary", text});
+  }
+  if (options.channel != 0) {
+    steps.insert(steps.end(), {"--channel", std::to_string(options.channel)});
+  }
+  write.records = ImageRecords(*session, OverrideWords(options.node, steps));
 
   Host& host = session->host();
   VhNode* material = OwnerMaterial(node);

@@ -5,7 +5,9 @@
 
 #include "command/closest_match.h"
 #include "command/command_error.h"
+#include "command/image_provenance.h"
 #include "command/scene_bridge.h"
+#include "imageio/image_io.h"
 #include "platform/plugin_layout.h"
 #include "platform/process.h"
 #include "scene/scene_json.h"
@@ -108,12 +110,21 @@ std::optional<std::string> Session::parameterName(std::int32_t id) {
 
 LiveScene& Session::open(const std::filesystem::path& sceneFile) {
   vh::scene::Scene scene;
+  const auto resolve = [this](const std::string& name) { return parameterId(name); };
   if (sceneFile.empty()) {
     scene = vh::scene::DefaultScene();
+  } else if (vh::img::ImageFormatOf(sceneFile) && sceneFile != vh::scene::kStandardInputName) {
+    // An image the command wrote holds the scene that made it.
+    std::string error;
+    auto loaded = vh::scene::ParseScene(RecordedScene(sceneFile.string()), resolve,
+                                        sceneFile.string() + " (its recorded scene)", error);
+    if (!loaded) {
+      throw InputError(error);
+    }
+    scene = std::move(*loaded);
   } else {
     std::string error;
-    auto loaded = vh::scene::LoadScene(
-        sceneFile, [this](const std::string& name) { return parameterId(name); }, error);
+    auto loaded = vh::scene::LoadScene(sceneFile, resolve, error);
     if (!loaded) {
       throw InputError(error);
     }

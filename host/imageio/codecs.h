@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "imageio/image_buffer.h"
 #include "imageio/image_io.h"
@@ -21,6 +22,8 @@ std::optional<ImageBuffer> ReadPng(const std::string& path, std::string& reason)
 std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
                      const WriteOptions& options);
 std::optional<ImageBuffer> ReadExr(const std::string& path, std::string& reason);
+std::optional<std::vector<ImageRecord>> ReadExrRecords(const std::string& path,
+                                                       std::string& reason);
 bool HasExr();
 inline constexpr const char* kNoOpenExr = "OpenEXR is not available in this build (use .png)";
 

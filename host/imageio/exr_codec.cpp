@@ -5,6 +5,8 @@
 #include <ImfIO.h>
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
+#include <ImfStandardAttributes.h>
+#include <ImfStringAttribute.h>
 #include <ImfThreading.h>
 
 #include <algorithm>
@@ -186,6 +188,10 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
     }
     Imf::Header header(image.width, image.height);
     header.compression() = OpenExrCompression(options.exrCompression);
+    Imf::addChromaticities(header, Imf::Chromaticities());  // Rec. 709 primaries, D65
+    for (const ImageRecord& record : options.records) {
+      header.insert(record.key, Imf::StringAttribute(record.text));
+    }
     Imf::FrameBuffer frame;
     const std::size_t xStride = sampleBytes * static_cast<std::size_t>(image.channels);
     const std::size_t yStride = xStride * static_cast<std::size_t>(image.width);
@@ -216,6 +222,23 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
                                   : "OpenEXR left the file incomplete: " + broken;
   }
   return stream.finish();
+}
+
+std::optional<std::vector<ImageRecord>> ReadExrRecords(const std::string& path,
+                                                       std::string& reason) {
+  try {
+    Imf::InputFile file(path.c_str());
+    std::vector<ImageRecord> records;
+    for (auto it = file.header().begin(); it != file.header().end(); ++it) {
+      if (const auto* text = dynamic_cast<const Imf::StringAttribute*>(&it.attribute())) {
+        records.push_back({it.name(), text->value()});
+      }
+    }
+    return records;
+  } catch (const std::exception& e) {
+    reason = OneLine(e.what());
+    return std::nullopt;
+  }
 }
 
 std::optional<ImageBuffer> ReadExr(const std::string& path, std::string& reason) {

@@ -139,6 +139,24 @@ bool OpenExrAvailable() {
   return detail::HasExr();
 }
 
+std::optional<std::vector<ImageRecord>> ReadImageRecords(const std::filesystem::path& path,
+                                                         std::string& error) {
+  std::string reason;
+  std::optional<std::vector<ImageRecord>> records;
+  const std::optional<ImageFormat> format = ImageFormatOf(path);
+  if (!format) {
+    reason = UnknownFormat(path);
+  } else if (*format == ImageFormat::Png) {
+    records = detail::ReadPngRecords(path, reason);
+  } else {
+    records = detail::ReadExrRecords(path.string(), reason);
+  }
+  if (!records) {
+    error = "cannot read '" + path.string() + "': " + reason;
+  }
+  return records;
+}
+
 std::optional<ImageBuffer> ReadImage(const std::filesystem::path& path, std::string& error) {
   std::string reason;
   std::optional<ImageBuffer> image;

@@ -15,8 +15,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "imageio/image_buffer.h"
+#include "imageio/image_records.h"
 #include "platform/output_file.h"
 
 namespace vh::img {
@@ -38,8 +40,9 @@ struct WriteOptions {
   int pngBitsPerChannel = 8;  // 8 or 16
   int pngLevel = 6;           // zlib's compression level, 0 (none) to 9 (smallest)
   ExrCompression exrCompression = ExrCompression::Piz;
-  bool exrHalf = false;  // 16-bit half floats instead of 32-bit floats
-  int threads = 0;       // encoder threads; 0: every core
+  bool exrHalf = false;              // 16-bit half floats instead of 32-bit floats
+  int threads = 0;                   // encoder threads; 0: every core
+  std::vector<ImageRecord> records = {};  // what made the image (image_records.h)
 };
 
 // What WriteImage refuses whatever the image: "" or the reason. Lets a

@@ -270,7 +270,8 @@ std::vector<std::unique_ptr<Strip>> PlanStrips(const ImageBuffer& image, const P
   return strips;
 }
 
-std::vector<std::uint8_t> Header(const ImageBuffer& image, int bits) {
+std::vector<std::uint8_t> Header(const ImageBuffer& image, const PngEncoding& encoding) {
+  const int bits = encoding.bitsPerChannel;
   std::array<std::uint8_t, 13> ihdr{};
   PutBigEndian(ihdr.data(), static_cast<std::uint32_t>(image.width));
   PutBigEndian(ihdr.data() + 4, static_cast<std::uint32_t>(image.height));
@@ -279,6 +280,12 @@ std::vector<std::uint8_t> Header(const ImageBuffer& image, int bits) {
   std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   const std::vector<std::uint8_t> chunk = Chunk("IHDR", ihdr.data(), ihdr.size());
   bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+  for (const PngChunkData& extra :
+       PngMetadataChunks(encoding.records ? *encoding.records : std::vector<ImageRecord>())) {
+    const std::vector<std::uint8_t> framed =
+        Chunk(extra.type, extra.data.data(), extra.data.size());
+    bytes.insert(bytes.end(), framed.begin(), framed.end());
+  }
   return bytes;
 }
 
@@ -319,7 +326,12 @@ std::string EncodePng(const ImageBuffer& image, const PngEncoding& encoding,
     }
   };
 
-  const std::vector<std::uint8_t> header = Header(image, encoding.bitsPerChannel);
+  std::vector<std::uint8_t> header;
+  try {
+    header = Header(image, encoding);
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  }
   std::string failure = write(header.data(), header.size());
   const int threads = std::min(std::max(encoding.threads, 1), count);
   std::vector<std::thread> workers;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "imageio/image_buffer.h"
+#include "imageio/image_records.h"
 
 namespace vh::img::detail {
 
@@ -27,6 +28,8 @@ struct PngEncoding {
   PngFilter filter = PngFilter::None;
   int level = 6;    // zlib's, 0 to 9
   int threads = 1;  // 1 deflates on the calling thread
+  // Text records after the colour chunks, which every file has.
+  const std::vector<ImageRecord>* records = nullptr;
 };
 
 // Writes the bytes of the file in order; answers an empty string or why the

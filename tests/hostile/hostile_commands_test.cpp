@@ -52,6 +52,12 @@ std::string LayerShader(const std::string& ref, std::initializer_list<std::strin
 
 constexpr const char* kVapora = R"({"ref": "v", "type": 1063482})";
 
+// A PNG from its first image data chunk on: what the pixels alone decide.
+std::string PngImageData(const std::string& png) {
+  const std::size_t at = png.find("IDAT");
+  return at == std::string::npos || at < 4 ? std::string() : png.substr(at - 4);
+}
+
 class HostileCommands : public vapora_test::HostCommandTest {
  protected:
   // Under a time limit, and a memory limit (KiB) where the build allows one.
@@ -94,7 +100,8 @@ TEST_F(HostileCommands, CirclesOfLayerShadersEndEveryCommand) {
     // The layer shader composites its one Vapora layer at opacity 1.
     EXPECT_EQ(host(Cat({"render '", file, "' --size 8 -o '", path("circle.png"), "'"})).exitCode,
               0);
-    EXPECT_EQ(read("circle.png"), read("plain.png"));
+    // The same pixels; the recorded scenes differ.
+    EXPECT_EQ(PngImageData(read("circle.png")), PngImageData(read("plain.png")));
     const auto pressed =
         host(Cat({"press VAPORA_BUTTON_ALPHA_COPY '", file, "' -o '", path("copied.json"), "'"}));
     EXPECT_EQ(pressed.exitCode, 0) << pressed.err;

@@ -24,6 +24,11 @@ std::string WriteExr(platform::OutputFile&, const ImageBuffer&, const WriteOptio
   return kNoOpenExr;
 }
 
+std::optional<std::vector<ImageRecord>> ReadExrRecords(const std::string&, std::string& reason) {
+  reason = kNoOpenExr;
+  return std::nullopt;
+}
+
 std::optional<ImageBuffer> ReadExr(const std::string&, std::string& reason) {
   reason = kNoOpenExr;
   return std::nullopt;

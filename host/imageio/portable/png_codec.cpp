@@ -109,6 +109,9 @@ std::string WritePng(platform::OutputFile& out, const ImageBuffer& image,
   header.push_back(image.channels == 4 ? 6 : 2);  // RGBA or RGB
   header.insert(header.end(), {0, 0, 0});         // deflate, filter set 0, no interlace
   AppendChunk(file, "IHDR", header.data(), header.size());
+  for (const PngChunkData& extra : PngMetadataChunks(options.records)) {
+    AppendChunk(file, extra.type, extra.data.data(), extra.data.size());
+  }
   AppendChunk(file, "IDAT", packed.get(), static_cast<std::size_t>(packedSize));
   AppendChunk(file, "IEND", nullptr, 0);
 
