@@ -22,7 +22,11 @@ std::vector<double> Steps(const vh::cli::Range& range) {
       values.push_back(range.to);  // exactly the end the user typed
     } else {
       const double t = static_cast<double>(i) / static_cast<double>(count - 1);
-      values.push_back(range.from + (range.to - range.from) * t);
+      const double span = range.to - range.from;
+      // Ends too far apart for their difference to be a number are weighed
+      // instead, which cannot overflow.
+      values.push_back(std::isfinite(span) ? range.from + span * t
+                                           : range.from * (1.0 - t) + range.to * t);
     }
   }
   return values;
@@ -53,6 +57,11 @@ SweepAxis ParseSweepAxis(Session& session, const std::string& text) {
   }
   axis.param = *param;
   axis.values = Steps(*range);
+  for (const double v : axis.values) {
+    if (!std::isfinite(v)) {
+      throw CommandError("--vary " + text + ": a step is not a finite number");
+    }
+  }
   if (param->kind != res::ParamKind::Float) {
     for (double& v : axis.values) {
       v = std::round(v);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/process.h"
 #include "platform/temporary_files.h"
 
 #if defined(_WIN32)
@@ -204,6 +205,10 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, bool noClo
 OutputFile::OutputFile(std::string name, Kind kind, int fd)
     : name_(std::move(name)), kind_(kind), fd_(fd) {
   buffer_.reserve(kBufferBytes);
+}
+
+bool OutputFile::goesToTerminal() const {
+  return kind_ != Kind::Replaced && IsTerminalDescriptor(fd_);
 }
 
 OutputFile::~OutputFile() {

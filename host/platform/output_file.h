@@ -51,6 +51,9 @@ class OutputFile {
 
   const std::string& name() const { return name_; }
   bool isStandardOutput() const { return kind_ == Kind::StandardOutput; }
+  // Whether the bytes go to a terminal, by whatever name it was given: what
+  // the descriptor written to ends at.
+  bool goesToTerminal() const;
 
   // False once anything failed; failure() says what.
   bool write(const void* data, std::size_t bytes);

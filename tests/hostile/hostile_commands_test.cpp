@@ -212,7 +212,9 @@ TEST_F(HostileCommands, InputTextInAnErrorLineIsEscaped) {
                 R"(keys.json: x.\x1b[31mRED\x1b[0m\x0aFAKE LINE: duplicate key 'a')");
   const vapora_test::CommandResult r =
       host("render --language \"$(printf 'de-DE\\n\\233\\377')\" -o " + quoted("x.png"));
-  ExpectOneLine(r, R"(--language de-DE\x0a\x9b\xff: )");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
+  EXPECT_THAT(r.err, HasSubstr(R"(--language de-DE\x0a\x9b\xff: )"));
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
 }
 
