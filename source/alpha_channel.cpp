@@ -172,10 +172,17 @@ Bool Holds(BaseShader* shader, BaseShader* node) {
   return false;
 }
 
-BaseMaterial* StandardMaterialOf(const BaseShader* node) {
+BaseMaterial* StandardMaterialOf(BaseShader* node) {
   BaseList2D* owner = node->GetMain();
   return owner != nullptr && owner->GetType() == kStandardMaterialType
              ? static_cast<BaseMaterial*>(owner)
+             : nullptr;
+}
+
+const BaseMaterial* StandardMaterialOf(const BaseShader* node) {
+  const BaseList2D* owner = node->GetMain();
+  return owner != nullptr && owner->GetType() == kStandardMaterialType
+             ? static_cast<const BaseMaterial*>(owner)
              : nullptr;
 }
 
@@ -191,7 +198,9 @@ BaseShader* FindVaporaInLayers(BaseShader* layerShader) {
 }
 
 Bool IsInAlphaChannel(const BaseShader* node) {
-  BaseMaterial* material = StandardMaterialOf(node);
+  // The editor asks with the node as const, and GetChannel has no const form;
+  // looking a channel up changes nothing in the material.
+  BaseMaterial* material = const_cast<BaseMaterial*>(StandardMaterialOf(node));
   BaseChannel* channel = material != nullptr ? material->GetChannel(CHANNEL_ALPHA) : nullptr;
   BaseShader* shader = channel != nullptr ? channel->GetShader() : nullptr;
   if (shader == nullptr) {

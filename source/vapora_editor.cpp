@@ -1,4 +1,5 @@
 #include "alpha_channel.h"
+#include "c4d_symbols.h"
 #include "host_ids.h"
 #include "vapora_params.h"
 #include "vapora_shader.h"
@@ -14,7 +15,9 @@ constexpr const char* kHelpDocument = "vaporashader.pdf";
 // True when the scene renders with an engine other than the host's standard
 // and physical engines.
 Bool RendersWithForeignEngine(const GeListNode* node) {
-  const BaseDocument* doc = node->GetDocument();
+  // The editor asks with the node as const, and GetActiveRenderData has no
+  // const form; looking the settings up changes nothing in the document.
+  BaseDocument* doc = const_cast<BaseDocument*>(node->GetDocument());
   const RenderData* settings = doc != nullptr ? doc->GetActiveRenderData() : nullptr;
   const BaseContainer* data = settings != nullptr ? settings->GetDataInstance() : nullptr;
   if (data == nullptr) {
@@ -108,6 +111,9 @@ Bool VaporaShader::GetDDescription(const GeListNode* node, Description* descript
   const BaseContainer* data = static_cast<const BaseList2D*>(node)->GetDataInstance();
   const Int32 mode = data != nullptr ? data->GetInt32(VAPORA_GRADIENT_MODE, 0) : 0;
   const Bool bands = mode == VAPORA_GRADIENT_MODE_BANDS;
+  // In the language of the host's string tables, like every other label.
+  const String& label =
+      GeLoadString(bands ? IDS_BAND_VALUE_COLOR_OFFSET : IDS_BAND_VALUE_BRIGHTNESS);
 
   for (Int32 id = VAPORA_BAND1_VALUE; id <= VAPORA_BAND4_VALUE; id += 5) {
     const DescID valueId = CreateDescID(DescLevel(id, DTYPE_REAL, 0));
@@ -118,7 +124,7 @@ Bool VaporaShader::GetDDescription(const GeListNode* node, Description* descript
     if (param == nullptr) {
       continue;
     }
-    param->SetString(DESC_SHORT_NAME, bands ? "Color Offset"_s : "Brightness"_s);
+    param->SetString(DESC_SHORT_NAME, label);
   }
 
   flags |= DESCFLAGS_DESC::LOADED;

@@ -95,7 +95,10 @@ INITRENDERRESULT VaporaShader::InitRender(BaseShader* sh, const InitRenderStruct
 
   aspect = 1.0;
   if (aspectMode == VAPORA_ASPECT_MODE_RENDER) {
-    const RenderData* settings = irs.doc != nullptr ? irs.doc->GetActiveRenderData() : nullptr;
+    // The record names the document as const, and GetActiveRenderData has no
+    // const form; looking the settings up changes nothing in the document.
+    BaseDocument* doc = const_cast<BaseDocument*>(irs.doc);
+    const RenderData* settings = doc != nullptr ? doc->GetActiveRenderData() : nullptr;
     const BaseContainer* settingsData = settings != nullptr ? settings->GetDataInstance() : nullptr;
     if (settingsData != nullptr) {
       aspect = settingsData->GetFloat(kRenderAspect, 0.0);

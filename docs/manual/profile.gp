@@ -1,7 +1,9 @@
 # The band profile of the default settings: grey value against the distance
 # from the centre. Called as gnuplot -e "data='FILE'; out='FILE.png'" profile.gp;
 # the data file holds "distance grey" lines sampled from the shader.
-set terminal pngcairo size 900,360 font "DejaVu Sans,11"
+# Drawn at twice the size of the fonts and lines, so that it prints at 240
+# pixels an inch across the page.
+set terminal pngcairo size 1800,720 font "DejaVu Sans,22" linewidth 2
 set output out
 set border 3 lw 1.2
 set tics nomirror

@@ -9,11 +9,15 @@
 
 #include "command/command_error.h"
 #include "command/commands.h"
+#include "command/frame_aspect.h"
 #include "command/image_output.h"
 #include "command/image_provenance.h"
+#include "command/node_path.h"
 #include "command/output_target.h"
+#include "command/overrides.h"
 #include "command/progress.h"
 #include "command/render_job_setup.h"
+#include "core/node.h"
 #include "imageio/image_io.h"
 #include "platform/message_text.h"
 #include "render/render_job.h"
@@ -44,6 +48,7 @@ struct RenderOptions {
   ImageOutputOptions image;
   bool quiet = false;
   bool timings = false;
+  bool frameAspect = false;
 };
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -77,6 +82,17 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   std::vector<std::string> channel;
   if (options.channel != 0) {
     channel = {"--channel", std::to_string(options.channel)};
+  }
+  if (options.frameAspect) {
+    VhNode* node = FindNode(*session, options.node.node);
+    if (node->type != kVaporaType) {
+      throw CommandError("--frame-aspect applies to Vapora nodes only");
+    }
+    for (const std::string& setting : options.node.settings) {
+      RefuseAspectSetTwice(SettingParameter(*session, setting), "--set " + setting);
+    }
+    FitNodeToFrame(node, node->data.getFloat(kOffsetUId), job.width, job.height);
+    channel.push_back("--frame-aspect");
   }
   std::vector<vh::img::ImageRecord> records =
       ImageRecords(*session, OverrideWords(options.node, channel));
@@ -137,12 +153,14 @@ void AddRenderCommand(CommandLine& line, GlobalOptions& global) {
   AddChannelOption(command, options->channel);
   AddImageOutputOptions(command, options->image);
   AddQuietFlag(command, options->quiet);
+  command.flag("--frame-aspect", options->frameAspect, kFrameAspectHelp);
   command.flag("--timings", options->timings,
                "also print how long each phase took: start-up, before sampling, sampling, after "
                "sampling, writing");
-  command.examples({"vapora-host render -o out.png --size 1920x1080",
-                    "vapora-host render scene.json --set VAPORA_SCALE=2 -o out.exr",
-                    "vapora-host render -o - | display -"});
+  command.examples(
+      {"vapora-host render -o out.png --size 1920x1080 --frame-aspect   # round on 16:9",
+       "vapora-host render scene.json --set VAPORA_SCALE=2 -o out.exr",
+       "vapora-host render -o - | display -"});
   command.runs([&global, options] { return RunRender(global, *options); });
 }
 

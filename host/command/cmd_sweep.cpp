@@ -6,6 +6,7 @@
 
 #include "command/command_error.h"
 #include "command/commands.h"
+#include "command/frame_aspect.h"
 #include "command/image_output.h"
 #include "command/image_provenance.h"
 #include "command/output_target.h"
@@ -14,6 +15,7 @@
 #include "command/sweep_axis.h"
 #include "command/sweep_sheet.h"
 #include "command/text_label.h"
+#include "core/node.h"
 #include "core/scene_ops.h"
 #include "imageio/image_io.h"
 #include "platform/message_text.h"
@@ -36,6 +38,7 @@ struct SweepOptions {
   bool titleGiven = false;
   std::string font;
   bool quiet = false;
+  bool frameAspect = false;
 };
 
 // The editor's label of a parameter; a label that several parameters share
@@ -91,7 +94,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   }
   const int threads = options.threads;  // 0 (every core) is counted where the threads start
   vh::img::WriteOptions write = MakeWriteOptions(options.image, threads);
-  const img::ImageFormat format = PlanImageOutput(options.output, write).format;
+  const ImagePlan plan = PlanImageOutput(options.output, write);
   // Before the work: a file that cannot be written fails now, not after it.
   const auto out = OpenOutput(options.output.name, options.output.noClobber, true);
 
@@ -115,6 +118,28 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   if (options.channel != 0) {
     steps.insert(steps.end(), {"--channel", std::to_string(options.channel)});
   }
+  const double squareOffsetU = node->data.getFloat(kOffsetUId);
+  if (options.frameAspect) {
+    for (const std::string& setting : options.node.settings) {
+      RefuseAspectSetTwice(SettingParameter(*session, setting), "--set " + setting);
+    }
+    for (const SweepAxis& axis : axes) {
+      RefuseAspectSetTwice(axis.id, "--vary " + axis.name);
+    }
+    steps.push_back("--frame-aspect");
+  }
+  // The shift goes on the cell's own Offset U: the scene's, or a step's.
+  const auto fitToCell = [&](std::size_t row, std::size_t column) {
+    if (!options.frameAspect) {
+      return;
+    }
+    node->data.setFloat(kOffsetUId, squareOffsetU);
+    if (axes.size() == 2) {
+      ApplySettings(*session, node, {AxisSetting(axes[1], row)});
+    }
+    ApplySettings(*session, node, {AxisSetting(axes[0], column)});
+    FitNodeToFrame(node, node->data.getFloat(kOffsetUId), cell->width, cell->height);
+  };
   write.records = ImageRecords(*session, OverrideWords(options.node, steps));
 
   Host& host = session->host();
@@ -147,20 +172,26 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   job.height = cell->height;
   job.threads = threads;
 
-  ContactSheet contactSheet(sheet, font);
+  std::vector<std::string> labels;
+  for (std::size_t row = 0; row < down; ++row) {
+    const std::string rowLabel = axes.size() == 2 ? ", " + AxisValueLabel(axes[1], row) : "";
+    for (std::size_t column = 0; column < across; ++column) {
+      labels.push_back(AxisValueLabel(axes[0], column) + rowLabel);
+    }
+  }
+  ContactSheet contactSheet(sheet, font, plan.storage, labels);
   const bool progress = ShowsProgress(options.quiet);
   const int cells = static_cast<int>(across * down);
   int k = 0;
   for (std::size_t row = 0; row < down; ++row) {
-    std::string rowLabel;
     if (axes.size() == 2) {
       ApplySettings(*session, node, {AxisSetting(axes[1], row)});
-      rowLabel = ", " + AxisValueLabel(axes[1], row);
     }
     for (std::size_t column = 0; column < across; ++column) {
       ApplySettings(*session, node, {AxisSetting(axes[0], column)});
-      contactSheet.place(k++, vh::render::Render(*host.tables().shader, job),
-                         AxisValueLabel(axes[0], column) + rowLabel);
+      fitToCell(row, column);
+      ContactSheet::CellSink sink = contactSheet.cellSink(k++);
+      vh::render::Render(*host.tables().shader, job, sink);
       if (progress) {
         ShowProgress(k, cells);
       }
@@ -168,7 +199,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   }
 
   const vh::img::ImageBuffer& image = contactSheet.image();
-  const std::string failure = vh::img::WriteImage(*out, format, image, write);
+  const std::string failure = vh::img::WriteImage(*out, plan.format, image, write);
   if (!failure.empty()) {
     throw OutputError(failure);
   }
@@ -210,6 +241,7 @@ void AddSweepCommand(CommandLine& line, GlobalOptions& global) {
               "text above the cells (default: the editor's labels; empty: none)")
       .valueName("TEXT")
       .each([options](const std::string&) { options->titleGiven = true; });
+  command.flag("--frame-aspect", options->frameAspect, kFrameAspectHelp);
   command.option("--font", options->font, "TrueType font for the labels (default: DejaVu Sans)")
       .valueName("FILE");
   AddQuietFlag(command, options->quiet);

@@ -25,6 +25,15 @@ T Parsed(std::optional<T> value, const std::string& setting, const std::string& 
 
 }  // namespace
 
+std::int32_t SettingParameter(Session& session, const std::string& text) {
+  std::string error;
+  auto setting = vh::cli::ParseSetting(text, error);
+  if (!setting) {
+    throw CommandError("--set " + text + ": " + error);
+  }
+  return ResolveParameter(session, setting->name, ParameterUse::Value);
+}
+
 void ApplySettings(Session& session, VhNode* node, const std::vector<std::string>& settings) {
   for (const std::string& text : settings) {
     std::string error;

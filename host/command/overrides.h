@@ -13,6 +13,8 @@ namespace vh::command {
 // Each a CommandError on an unknown name or id or a value of the wrong type.
 void ApplySettings(Session& session, VhNode* node, const std::vector<std::string>& settings);
 void ApplyGradient(VhNode* node, const std::string& knots);
+// The parameter a --set NAME=VALUE names; a CommandError as ApplySettings.
+std::int32_t SettingParameter(Session& session, const std::string& setting);
 
 // The parameter's type as the editor knows it: "float", "int32", "bool",
 // "gradient", "button", "string", "link" or "group".

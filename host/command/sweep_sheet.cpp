@@ -88,40 +88,64 @@ SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight,
   return s;
 }
 
-ContactSheet::ContactSheet(const SheetGeometry& geometry, const LabelFont& font)
-    : geometry_(geometry),
-      font_(font),
-      image_(vh::img::ImageBuffer::Doubles(geometry.width, geometry.height, 3)) {
-  auto& samples = std::get<vh::img::SampleVector<double>>(image_.samples);
-  std::fill(samples.begin(), samples.end(), kPaper);
-  const int lines = static_cast<int>(geometry_.title.size());
-  const int lineHeight = lines > 0 ? geometry_.titleHeight / lines : 0;
-  for (int i = 0; i < lines; ++i) {
-    DrawCentred(image_, font_, geometry_.title[static_cast<std::size_t>(i)], geometry_.gap,
-                geometry_.gap / 2 + i * lineHeight, geometry_.width - 2 * geometry_.gap, lineHeight,
-                geometry_.titlePixels);
-  }
+namespace {
+
+// Rows y0 .. y0 + band.height of the sheet from a band composed in doubles.
+void StoreBand(vh::img::ImageBuffer& sheet, const vh::img::ImageBuffer& band, int y0) {
+  const auto& samples = std::get<vh::img::SampleVector<double>>(band.samples);
+  sheet.store(sheet.index(0, y0, 0), samples.data(), samples.size());
 }
 
-void ContactSheet::place(int k, const vh::render::Image& render, const std::string& label) {
-  const int x0 = geometry_.cellX(k);
-  const int y0 = geometry_.cellY(k);
-  const int w = std::min(render.width, geometry_.cellWidth);
-  const int h = std::min(render.height, geometry_.cellHeight);
-  const auto channels = static_cast<std::size_t>(render.channels);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const std::size_t from =
-          (static_cast<std::size_t>(y) * static_cast<std::size_t>(render.width) +
-           static_cast<std::size_t>(x)) *
-          channels;
-      for (int c = 0; c < 3; ++c) {
-        image_.set(x0 + x, y0 + y, c, render.pixels[from + static_cast<std::size_t>(c)]);
-      }
-    }
+vh::img::ImageBuffer PaperBand(int width, int height) {
+  vh::img::ImageBuffer band = vh::img::ImageBuffer::Doubles(width, height, 3);
+  auto& samples = std::get<vh::img::SampleVector<double>>(band.samples);
+  std::fill(samples.begin(), samples.end(), kPaper);
+  return band;
+}
+
+}  // namespace
+
+// The sheet is paper with the title above the cells and a band of labels
+// under each row of cells; the text is blended over the paper in doubles,
+// as a band at a time, and only then narrowed to the sheet's samples.
+// Between the pictures of a row there is only paper.
+ContactSheet::ContactSheet(const SheetGeometry& geometry, const LabelFont& font,
+                           vh::img::SampleType storage, const std::vector<std::string>& labels)
+    : geometry_(geometry),
+      image_(vh::img::ImageBuffer::Unset(storage, geometry.width, geometry.height, 3)) {
+  const SheetGeometry& g = geometry_;
+  const int top = g.cellY(0);
+  vh::img::ImageBuffer title = PaperBand(g.width, top);
+  const int lines = static_cast<int>(g.title.size());
+  const int lineHeight = lines > 0 ? g.titleHeight / lines : 0;
+  for (int i = 0; i < lines; ++i) {
+    DrawCentred(title, font, g.title[static_cast<std::size_t>(i)], g.gap,
+                g.gap / 2 + i * lineHeight, g.width - 2 * g.gap, lineHeight, g.titlePixels);
   }
-  DrawCentred(image_, font_, label, x0, y0 + geometry_.cellHeight, geometry_.cellWidth,
-              geometry_.labelHeight, geometry_.labelPixels);
+  StoreBand(image_, title, 0);
+
+  const std::vector<double> paper(static_cast<std::size_t>(g.width) * 3, kPaper);
+  const int cells = static_cast<int>(labels.size());
+  for (int row = 0; row < g.rows; ++row) {
+    const int first = row * g.columns;
+    const int placed = std::clamp(cells - first, 0, g.columns);
+    const int y0 = g.cellY(first);
+    for (int y = y0; y < y0 + g.cellHeight; ++y) {
+      int x = 0;
+      for (int k = first; k < first + placed; ++k) {
+        image_.store(image_.index(x, y, 0), paper.data(),
+                     static_cast<std::size_t>(g.cellX(k) - x) * 3);
+        x = g.cellX(k) + g.cellWidth;
+      }
+      image_.store(image_.index(x, y, 0), paper.data(), static_cast<std::size_t>(g.width - x) * 3);
+    }
+    vh::img::ImageBuffer band = PaperBand(g.width, g.labelHeight);
+    for (int k = first; k < first + placed; ++k) {
+      DrawCentred(band, font, labels[static_cast<std::size_t>(k)], g.cellX(k), 0, g.cellWidth,
+                  g.labelHeight, g.labelPixels);
+    }
+    StoreBand(image_, band, y0 + g.cellHeight);
+  }
 }
 
 }  // namespace vh::command

@@ -12,7 +12,7 @@
 namespace vh::command {
 
 inline constexpr int kMaxSheetSide = 16384;
-inline constexpr long long kMaxSheetPixels = 1LL << 24;  // 384 MiB of doubles
+inline constexpr long long kMaxSheetPixels = 1LL << 24;
 
 struct SheetGeometry {
   int columns = 1;
@@ -38,21 +38,35 @@ struct SheetGeometry {
 SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight,
                         const std::string& title, const LabelFont& font);
 
-// The sheet's image, filled one cell at a time so that no render is kept.
+// The sheet's image in the file's sample type. The paper, the title and
+// every label are drawn once, when it is made; each cell's render then goes
+// straight into its place from the render's workers (cellSink).
 class ContactSheet {
  public:
-  // The background and the title.
-  ContactSheet(const SheetGeometry& geometry, const LabelFont& font);
+  // labels[k]: what is written under cell k; one label per cell.
+  ContactSheet(const SheetGeometry& geometry, const LabelFont& font, vh::img::SampleType storage,
+               const std::vector<std::string>& labels);
 
-  // Copies cell k's render (RGB, at least the cell's size) into place and
-  // writes its label underneath.
-  void place(int k, const vh::render::Image& render, const std::string& label);
+  // Where cell k's render of the cell's size goes, one row of samples at a
+  // time, from any number of threads.
+  class CellSink final : public vh::render::PixelSink {
+   public:
+    CellSink(vh::img::ImageBuffer& image, int x0, int y0) : image_(image), x0_(x0), y0_(y0) {}
+    void storeRow(int x, int y, int count, const double* samples) override {
+      image_.store(image_.index(x0_ + x, y0_ + y, 0), samples, static_cast<std::size_t>(count) * 3);
+    }
+
+   private:
+    vh::img::ImageBuffer& image_;
+    int x0_;
+    int y0_;
+  };
+  CellSink cellSink(int k) { return {image_, geometry_.cellX(k), geometry_.cellY(k)}; }
 
   const vh::img::ImageBuffer& image() const { return image_; }
 
  private:
   SheetGeometry geometry_;
-  const LabelFont& font_;
   vh::img::ImageBuffer image_;
 };
 

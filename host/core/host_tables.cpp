@@ -401,6 +401,9 @@ void RFree(VhResource* resource) {
   FreeResource(resource);
 }
 VhString* RLoadString(const VhResource* resource, int32_t id) {
+  if (VhString* own = ResourceText(resource, id)) {
+    return own;
+  }
   try {
     return NewString(ResourceString(resource, id));
   } catch (const std::bad_alloc&) {

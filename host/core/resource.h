@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "core/world.h"
@@ -11,6 +12,9 @@
 
 struct VhResource {
   vh::res::ResourceFolder folder;
+  // The global strings as host text, made with the folder and released with
+  // it: a plug-in that keeps a loaded string holds the resource's own.
+  std::map<std::int32_t, VhString*> texts;
 };
 
 namespace vh {
@@ -22,5 +26,9 @@ void FreeResource(VhResource* resource);
 
 // The string's text; empty for a NULL resource or a missing id.
 std::string ResourceString(const VhResource* resource, std::int32_t id);
+
+// One more reference to the resource's own text of the string, or NULL when
+// it has none (a missing id, or a resource not made by LoadResource).
+VhString* ResourceText(const VhResource* resource, std::int32_t id);
 
 }  // namespace vh

@@ -28,3 +28,10 @@ _vapora_api_check(DocumentedApi.AStandInNameIsRefused
 # both lines that reach for its helpers.
 set_tests_properties(DocumentedApi.AStandInNameIsRefused PROPERTIES PASS_REGULAR_EXPRESSION
   "reaches_for_standin.cpp:3: includes host_abi.h, which is no documented SDK header.*reaches_for_standin.cpp:4: includes standin/standin.h, which is no documented SDK header.*reaches_for_standin.cpp:6: includes [.][.]/abi/host_abi.h, which is no documented SDK header.*reaches_for_standin.cpp:13:[0-9]+: error: [^\n]*deprecated: stand-in only.*reaches_for_standin.cpp:14:[0-9]+: error: [^\n]*deprecated: stand-in only")
+# The stand-in is no laxer than the reference: each form it once allowed is
+# refused on its own line, and the honest forms beside them compile.
+_vapora_api_check(DocumentedApi.TheLaxerFormsAreRefused ${CMAKE_CURRENT_LIST_DIR}/laxer_forms.cpp)
+set_tests_properties(DocumentedApi.TheLaxerFormsAreRefused PROPERTIES
+  PASS_REGULAR_EXPRESSION
+  "laxer_forms.cpp:8:[0-9]+: error.*laxer_forms.cpp:11:[0-9]+: error.*laxer_forms.cpp:14:[0-9]+: error.*laxer_forms.cpp:17:[0-9]+: error.*laxer_forms.cpp:20:[0-9]+: error"
+  FAIL_REGULAR_EXPRESSION "laxer_forms.cpp:(2[1-9]|[3-9][0-9]):[0-9]+: error")

@@ -39,7 +39,7 @@ class BaseChannel {
   BaseChannel(const BaseChannel&) = delete;
   BaseChannel& operator=(const BaseChannel&) = delete;
 
-  BaseShader* GetShader() const;
+  BaseShader* GetShader();
 };
 
 }  // namespace cinema

@@ -9,8 +9,8 @@ class RenderData : public BaseList2D {};
 
 class BaseDocument : public BaseList2D {
  public:
+  // The reference shows no const form.
   RenderData* GetActiveRenderData();
-  const RenderData* GetActiveRenderData() const;
 };
 
 }  // namespace cinema

@@ -36,8 +36,6 @@ class GeListNode : public C4DAtomGoal {
  public:
   BaseDocument* GetDocument();
   const BaseDocument* GetDocument() const;
-  // The node that owns this one's branch (for a shader, its material), or nullptr.
-  BaseList2D* GetMain() const;
   // Unlinks the node from its list; the caller then owns it.
   void Remove();
 };
@@ -47,6 +45,10 @@ class BaseList2D : public GeListNode {
   // nullptr only for nodes without parameters.
   BaseContainer* GetDataInstance();
   const BaseContainer* GetDataInstance() const;
+  // The node that owns this one's branch (for a shader, its material), or
+  // nullptr; a const node gives a const owner.
+  BaseList2D* GetMain();
+  const BaseList2D* GetMain() const;
   // Inserts a shader into this node's shader list after pred (nullptr: first).
   void InsertShader(BaseShader* shader, BaseShader* pred = nullptr);
 };

@@ -81,7 +81,7 @@ class Description {
   // Loads the registered description of a node type.
   Bool LoadDescription(Int32 id);
   // The one descriptor the host asks for, or nullptr when it builds them all.
-  const DescID* GetSingleDescID() const;
+  const DescID* GetSingleDescID();
   // The parameter's description container, or nullptr.
   BaseContainer* GetParameterI(const DescID& id, AtomArray* ar);
 
@@ -90,7 +90,7 @@ class Description {
   explicit Description(VhDescription* host) : host_(host) {}
 
   VhDescription* host_;
-  mutable DescID single_;  // what GetSingleDescID answers
+  DescID single_;  // what GetSingleDescID answers
 };
 
 // The data of MSG_DESCRIPTION_COMMAND: the host's own record, so that the

@@ -62,7 +62,7 @@ Bool Description::LoadDescription(Int32 id) {
   return Tables().description->load(host_, id) != 0;
 }
 
-const DescID* Description::GetSingleDescID() const {
+const DescID* Description::GetSingleDescID() {
   const VhDescId* single = Tables().description->getSingleDescId(host_);
   if (single == nullptr) {
     return nullptr;

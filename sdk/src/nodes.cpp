@@ -43,10 +43,6 @@ const BaseDocument* GeListNode::GetDocument() const {
   return From<BaseDocument>(Tables().node->getDocument(N(this)));
 }
 
-BaseList2D* GeListNode::GetMain() const {
-  return From<BaseList2D>(Tables().node->getOwner(N(this)));
-}
-
 void GeListNode::Remove() {
   Tables().node->remove(N(this));
 }
@@ -57,6 +53,14 @@ BaseContainer* BaseList2D::GetDataInstance() {
 
 const BaseContainer* BaseList2D::GetDataInstance() const {
   return From<BaseContainer>(Tables().node->getDataInstance(N(this)));
+}
+
+BaseList2D* BaseList2D::GetMain() {
+  return From<BaseList2D>(Tables().node->getOwner(N(this)));
+}
+
+const BaseList2D* BaseList2D::GetMain() const {
+  return From<BaseList2D>(Tables().node->getOwner(N(this)));
 }
 
 void BaseList2D::InsertShader(BaseShader* shader, BaseShader* pred) {
@@ -74,10 +78,6 @@ const BaseList2D* BaseLink::GetLink(const BaseDocument* doc, Int32 instanceof) c
 }
 
 RenderData* BaseDocument::GetActiveRenderData() {
-  return From<RenderData>(Tables().document->getActiveRenderSettings(N(this)));
-}
-
-const RenderData* BaseDocument::GetActiveRenderData() const {
   return From<RenderData>(Tables().document->getActiveRenderSettings(N(this)));
 }
 
@@ -104,7 +104,7 @@ void BaseShader::FreeRender() {
   Tables().shader->freeRender(N(this));
 }
 
-BaseShader* BaseChannel::GetShader() const {
+BaseShader* BaseChannel::GetShader() {
   return From<BaseShader>(Tables().material->getChannelShader(As<VhChannel>(this)));
 }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -249,6 +250,58 @@ TEST_F(CommandTest, PressReportsTheAboutBoxAndTheHelpDocument) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("asked the system to open: "));
   EXPECT_THAT(r.out, HasSubstr("plugins/vapora/vaporashader.pdf"));
+}
+
+}  // namespace
+
+namespace {
+
+// --frame-aspect sets exactly what its recipe sets, and on any frame the
+// pattern (without noise, unrotated) is round about the frame's centre: the
+// pixel k right and m down of it matches the one m right and k down.
+TEST_F(CommandTest, FrameAspectKeepsARoundPatternRoundOnAnyFrame) {
+  const struct {
+    int width, height;
+    std::string recipe;
+  } frames[] = {
+      {160, 90,
+       "--set VAPORA_ASPECT_MODE=1 --set VAPORA_ASPECT=1.7777777777777777 --set "
+       "VAPORA_OFFSET_U=0.38888888888888884"},
+      {90, 160,
+       "--set VAPORA_ASPECT_MODE=1 --set VAPORA_ASPECT=0.5625 --set VAPORA_OFFSET_U=-0.21875"},
+      {64, 64, "--set VAPORA_ASPECT_MODE=1 --set VAPORA_ASPECT=1 --set VAPORA_OFFSET_U=0"},
+  };
+  const std::string ext = vh::img::OpenExrAvailable() ? ".exr" : ".png --bits 16";
+  for (const auto& f : frames) {
+    const std::string size = std::to_string(f.width) + "x" + std::to_string(f.height);
+    SCOPED_TRACE(size);
+    const std::string common = "render -q --size " + size + " --set VAPORA_NOISE_STRENGTH=0 -o ";
+    ASSERT_EQ(host(common + "'" + path("fit") + "'" + ext + " --frame-aspect").exitCode, 0);
+    ASSERT_EQ(host(common + "'" + path("recipe") + "'" + ext + " " + f.recipe).exitCode, 0);
+    const std::string suffix = ext.substr(0, 4);
+    std::string error;
+    const auto fit = vh::img::ReadImage(path("fit" + suffix), error);
+    const auto recipe = vh::img::ReadImage(path("recipe" + suffix), error);
+    ASSERT_TRUE(fit && recipe) << error;
+    EXPECT_EQ(fit->samples, recipe->samples);
+    const int cx = f.width / 2;
+    const int cy = f.height / 2;
+    const int reach = std::min(cx, cy);
+    for (int k = 0; k < reach; k += 3) {
+      for (int m = 0; m < reach; m += 5) {
+        for (int c = 0; c < 3; ++c) {
+          EXPECT_NEAR(fit->get(cx + k, cy + m, c), fit->get(cx + m, cy + k, c), 2e-5)
+              << k << "," << m;
+          EXPECT_NEAR(fit->get(cx + k, cy + m, c), fit->get(cx - 1 - k, cy - 1 - m, c), 2e-5);
+        }
+      }
+    }
+  }
+  // The option sets Aspect Mode and Aspect Ratio; a --set of either is refused.
+  const CommandResult twice =
+      host("render -q --frame-aspect --set 'VAPORA_ASPECT=2' -o '" + path("x.png") + "'");
+  EXPECT_EQ(twice.exitCode, 2);
+  EXPECT_THAT(twice.err, HasSubstr("--frame-aspect sets Aspect Mode and Aspect Ratio"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "core/description.h"
 #include "core/host.h"
@@ -182,6 +184,25 @@ TEST_F(PluginNodes, ResourceStringsAreNewReferences) {
   for (VhString* s : {name, missing, none}) {
     t.string->release(s);
   }
+}
+
+// A loaded folder makes its strings with it: each request hands out the
+// folder's own text, so that what a plug-in keeps of it is no string of its
+// own, and freeing the folder releases them.
+TEST_F(PluginNodes, ALoadedFolderHandsOutItsOwnStrings) {
+  const std::string folder = std::string(VAPORA_TEST_SOURCE_DIR) + "/res";
+  VhResource* loaded = t.resource->load(folder.c_str());
+  ASSERT_NE(loaded, nullptr);
+  const std::int64_t made = host.counters().liveStrings;
+  VhString* first = t.resource->loadString(loaded, 20000);
+  VhString* again = t.resource->loadString(loaded, 20000);
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(vh::StringText(first), "Vapora");
+  EXPECT_EQ(host.counters().liveStrings, made);
+  t.string->release(first);
+  t.string->release(again);
+  t.resource->free(loaded);
+  EXPECT_EQ(host.counters().liveStrings, made - 3);  // the folder's three strings
 }
 
 TEST_F(PluginNodes, UnloadableResourcesLeaveAnErrorLineAndNoLog) {

@@ -1,6 +1,7 @@
 // The labels of the four band values, which follow the gradient mode, for
-// whole and single-parameter description requests. The German resources
-// label them "Farbversatz", so every label this node writes shows.
+// whole and single-parameter description requests, in the language of the
+// host's string tables. The registered description labels them with a text
+// of no table, so that every label the node writes shows.
 #include "core/description.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,15 @@ namespace {
 using namespace editor_test;
 
 constexpr std::int32_t kBandValues[4] = {1001, 1006, 1011, 1016};
-const std::string kResourceLabel = "Farbversatz";
+const std::string kResourceLabel = "(resource label)";
+
+void MarkResourceLabels(EditorHost& scene) {
+  for (auto& p : scene.host.world().descriptions.at(kVaporaType).description.params) {
+    if (p.id == 1001 || p.id == 1006 || p.id == 1011 || p.id == 1016) {
+      p.label = kResourceLabel;
+    }
+  }
+}
 
 // Runs the node's description callback on a description the test can see
 // whole, also when the request names a single parameter.
@@ -46,13 +55,19 @@ Described Describe(VhNode* node, std::optional<std::int32_t> single, std::int32_
 
 TEST(Description, BandValueLabelsFollowTheGradientMode) {
   struct ModeCase {
+    const char* language;
     std::int32_t mode;
     const char* label;
   };
   const ModeCase modes[] = {
-      {0, "Color Offset"}, {1, "Brightness"}, {7, "Brightness"}, {-1, "Brightness"}};
+      {"en-US", 0, "Color Offset"}, {"en-US", 1, "Brightness"},  {"en-US", 7, "Brightness"},
+      {"en-US", -1, "Brightness"},  {"de-DE", 0, "Farbversatz"}, {"de-DE", 1, "Helligkeit"},
+      {"de-DE", 7, "Helligkeit"},   {"de-DE", -1, "Helligkeit"},
+  };
   for (const ModeCase& m : modes) {
-    EditorHost scene("de-DE");
+    SCOPED_TRACE(m.language);
+    EditorHost scene(m.language);
+    MarkResourceLabels(scene);
     VhNode* node = scene.vaporaIn(kColour);
     scene.host.container(node).setInt32(kGradientMode, m.mode);
     const auto before = scene.host.counters();
@@ -77,11 +92,12 @@ TEST(Description, BandValueLabelsFollowTheGradientMode) {
 
 TEST(Description, ASingleRequestRelabelsOnlyTheParameterAskedFor) {
   EditorHost scene("de-DE");
+  MarkResourceLabels(scene);
   VhNode* node = scene.vaporaIn(kColour);
   scene.host.container(node).setInt32(kGradientMode, 1);
 
   const Described band3 = Describe(node, 1011);
-  EXPECT_EQ(band3.labels.at(1011), "Brightness");
+  EXPECT_EQ(band3.labels.at(1011), "Helligkeit");
   for (const std::int32_t id : {1001, 1006, 1016}) {
     EXPECT_EQ(band3.labels.at(id), kResourceLabel) << id;
   }
@@ -97,11 +113,12 @@ TEST(Description, ASingleRequestRelabelsOnlyTheParameterAskedFor) {
   // The host's own view of the single request agrees.
   const vh::EditorView view = scene.host.describeParameter(node, 1011);
   ASSERT_EQ(view.parameters.size(), 1u);
-  EXPECT_EQ(view.parameters[0].label, "Brightness");
+  EXPECT_EQ(view.parameters[0].label, "Helligkeit");
 }
 
 TEST(Description, AFailedLoadChangesNothingAndAnswersFalse) {
   EditorHost scene("de-DE");
+  MarkResourceLabels(scene);
   VhNode* node = scene.vaporaIn(kColour);
   scene.host.container(node).setInt32(kGradientMode, 1);
   // A description already holding the resource labels, as the host had it.

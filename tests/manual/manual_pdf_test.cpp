@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "resources/resource_folder.h"
 #include "support/host_command.h"
@@ -115,6 +117,44 @@ TEST_F(ManualTest, HoldsEveryPictureItsTextShows) {
   const std::string list = poppler("pdfimages", "-list");
   const auto lines = std::count(list.begin(), list.end(), '\n');
   EXPECT_GE(lines - 2, static_cast<long>(pictures.size())) << list;
+}
+
+// Sharp in print: every picture at 200 pixels an inch or more at the size the
+// page prints it (pdfimages' x-ppi and y-ppi columns).
+TEST_F(ManualTest, PrintsEveryPictureAtTwoHundredPixelsAnInchOrMore) {
+  const auto lines = vapora_test::Lines(poppler("pdfimages", "-list"));
+  ASSERT_GT(lines.size(), 2u);
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    std::istringstream row(lines[i]);
+    std::vector<std::string> columns;
+    for (std::string column; row >> column;) {
+      columns.push_back(column);
+    }
+    ASSERT_GE(columns.size(), 14u) << lines[i];
+    EXPECT_GE(std::stoi(columns[12]), 200) << lines[i];
+    EXPECT_GE(std::stoi(columns[13]), 200) << lines[i];
+  }
+}
+
+// The reader is an artist in the host: no leftover placeholder, no address
+// made up for an example.
+TEST_F(ManualTest, HoldsNoPlaceholders) {
+  const std::string text = poppler("pdftotext", "-enc UTF-8", "-");
+  for (const char* word :
+       {"example.org", "example.com", "TODO", "FIXME", "XXX", "lorem", "{{", "}}", "placeholder"}) {
+    EXPECT_THAT(text, ::testing::Not(HasSubstr(word))) << word;
+  }
+}
+
+// The same manual as one HTML file beside the PDF, its pictures inside it.
+TEST_F(ManualTest, HasItsHtmlTwinBesideIt) {
+  const fs::path html = fs::path(pdf_).replace_extension(".html");
+  ASSERT_TRUE(fs::is_regular_file(html));
+  const std::string page = ReadFile(html);
+  EXPECT_THAT(page, HasSubstr("<title>Vapora Shader manual</title>"));
+  EXPECT_THAT(page, HasSubstr("Copy to Alpha Channel"));
+  EXPECT_THAT(page, HasSubstr("src=\"data:image/png;base64,"));
+  EXPECT_THAT(page, ::testing::Not(HasSubstr("src=\"images/")));
 }
 
 }  // namespace

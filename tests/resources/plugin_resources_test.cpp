@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "../../source/vapora_params.h"
 #include "resources/resource_folder.h"
@@ -152,6 +153,19 @@ TEST(PluginResources, BothLanguagesAreComplete) {
   ExpectEveryLabelGiven(*german.findDescription("XVapora"));
   EXPECT_EQ(german.findDescription("XVapora")->find(1020)->label, "Skalierung");
   EXPECT_EQ(german.findDescription("XVapora")->find(11003)->label, "Hilfe");
+  // The global strings: the same keys in both, the band values' labels translated.
+  const auto keys = [](const ResourceFolder& folder) {
+    std::vector<std::int32_t> ids;
+    for (const auto& entry : folder.strings) {
+      ids.push_back(entry.first);
+    }
+    return ids;
+  };
+  EXPECT_EQ(keys(german), keys(english));
+  EXPECT_EQ(english.string(20001), "Color Offset");
+  EXPECT_EQ(english.string(20002), "Brightness");
+  EXPECT_EQ(german.string(20001), "Farbversatz");
+  EXPECT_EQ(german.string(20002), "Helligkeit");
 }
 
 TEST(PluginResources, UnknownLanguageFallsBackToEnglish) {
