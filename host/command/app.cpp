@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -30,6 +31,23 @@ void AddCommonOptions(Options& options, GlobalOptions& global) {
       .valueName("LANG");
 }
 
+// The commands that take --threads and -q, which may also stand before them.
+constexpr const char* kRenderingCommands[] = {"render", "sweep", "bench"};
+
+// --threads or -q before a command that has no use for them.
+void CheckGlobalOptions(const GlobalOptions& global, const std::string& command) {
+  if (command.empty() || std::find(std::begin(kRenderingCommands), std::end(kRenderingCommands),
+                                   command) != std::end(kRenderingCommands)) {
+    return;
+  }
+  if (!global.threads.empty()) {
+    throw CommandError("--threads applies to render, sweep and bench, not " + command);
+  }
+  if (global.quiet) {
+    throw CommandError("-q applies to render, sweep and bench, not " + command);
+  }
+}
+
 int RunVersion(const GlobalOptions& global) {
   std::printf("vapora-host %s\n", VAPORA_VERSION);
   std::fflush(stdout);
@@ -41,8 +59,9 @@ int RunVersion(const GlobalOptions& global) {
   return 0;
 }
 
-int RunAction(const Action& action) {
+int RunAction(const Action& action, const GlobalOptions& global, const std::string& command) {
   try {
+    CheckGlobalOptions(global, command);
     return action ? action() : kUsageExitCode;
   } catch (const CommandError& error) {
     std::fprintf(stderr, "vapora-host: error: %s\n",
@@ -59,6 +78,23 @@ int RunAction(const Action& action) {
 }
 
 }  // namespace
+
+int CommandThreads(const GlobalOptions& global, int own) {
+  if (global.threads.empty()) {
+    return own;
+  }
+  if (global.threads.size() > 1) {
+    throw CommandError("--threads takes one number here");
+  }
+  if (own != 0) {
+    throw CommandError("--threads is given before and after the command; give it once");
+  }
+  return global.threads.front();
+}
+
+bool CommandQuiet(const GlobalOptions& global, bool own) {
+  return own || global.quiet;
+}
 
 Subcommand AddSubcommand(CommandLine& line, GlobalOptions& global, const std::string& name,
                          const std::string& description) {
@@ -79,10 +115,13 @@ void AddNodeOptions(Subcommand& command, NodeOptions& options, bool scenePositio
       .valueName("NODE");
   command
       .option("--set", options.settings,
-              "override a parameter, by name (any letter case), editor label or id; once per "
-              "parameter")
+              "override a parameter once: by its editor label with the value the editor shows "
+              "(degrees, an item's label, on/off; refused outside the items or limits), or by "
+              "name (any letter case) or id with the stored value (radians; a warning outside "
+              "them); any name takes a unit: 90\u00B0, 90deg, 1.5708rad, 50%")
       .valueName("NAME=VALUE")
-      .repeatable();
+      .repeatable()
+      .namedValue();
   command
       .option("--gradient", options.gradient,
               "replace the gradient: knots POS:R,G,B[:INTERP] separated by spaces")
@@ -125,6 +164,12 @@ int Run(int argc, char** argv) {
   CommandLine line("vapora-host", "vapora-host: the stand-in host for the Vapora shader plug-in");
   GlobalOptions global;
   AddCommonOptions(line, global);
+  line.option("--threads", global.threads,
+              "render threads of render, sweep and bench, also after the command")
+      .valueName("N")
+      .repeatable()
+      .commaSeparated();
+  line.flag("-q,--quiet", global.quiet, "no progress display (render, sweep, bench)");
   line.versionRuns([&global] { return RunVersion(global); });
 
   AddInfoCommand(line, global);
@@ -139,7 +184,7 @@ int Run(int argc, char** argv) {
   if (const std::optional<int> exitCode = line.parse(argc, argv)) {
     return *exitCode;
   }
-  return RunAction(line.action());
+  return RunAction(line.action(), global, line.given());
 }
 
 int Main(int argc, char** argv) {

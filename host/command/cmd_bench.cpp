@@ -189,9 +189,13 @@ int RunBench(const GlobalOptions& global, const BenchOptions& options) {
       !options.sizes.empty() ? options.sizes
       : options.commands     ? std::vector<std::string>{"3840x2160"}
                              : std::vector<std::string>{"1024x1024", "3840x2160"};
-  const std::vector<int> threadCounts = !options.threads.empty() ? options.threads
-                                        : options.commands       ? std::vector<int>{8}
-                                                                 : std::vector<int>{1, 2, 4, 8, 0};
+  if (!global.threads.empty() && !options.threads.empty()) {
+    throw CommandError("--threads is given before and after the command; give it once");
+  }
+  const std::vector<int>& given = !options.threads.empty() ? options.threads : global.threads;
+  const std::vector<int> threadCounts = !given.empty()     ? given
+                                        : options.commands ? std::vector<int>{8}
+                                                           : std::vector<int>{1, 2, 4, 8, 0};
   std::vector<vh::cli::ImageSize> sizes;
   for (const std::string& text : sizeTexts) {
     std::string error;
@@ -233,7 +237,7 @@ int RunBench(const GlobalOptions& global, const BenchOptions& options) {
   const vh::render::RenderJob job = MaterialChannelJob(*session, options.node, options.channel);
   const VhShaderOps& shaders = *session->host().tables().shader;
   std::vector<Row> rows;
-  const bool progress = ShowsProgress(options.quiet);
+  const bool progress = ShowsProgress(CommandQuiet(global, options.quiet));
   const int steps = static_cast<int>(sizes.size() * threads.size());
   int step = 0;
   for (const vh::cli::ImageSize& size : sizes) {

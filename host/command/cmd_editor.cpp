@@ -3,8 +3,8 @@
 // whether it is editable (its enabling callback); as a listing, as JSON, or
 // as a picture.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,6 +15,7 @@
 #include "command/editor_picture.h"
 #include "command/output_target.h"
 #include "command/overrides.h"
+#include "command/parameter_json.h"
 #include "command/shown_value.h"
 #include "command/text_label.h"
 #include "core/description.h"
@@ -70,23 +71,15 @@ int WritePicture(const GlobalOptions& global, const EditorOptions& options) {
   return 0;
 }
 
-nlohmann::ordered_json JsonValue(const VhValue* value) {
-  if (value == nullptr) {
-    return nullptr;
+// The label of each group by its id.
+std::map<std::int32_t, std::string> GroupLabels(const EditorView& view) {
+  std::map<std::int32_t, std::string> groups;
+  for (const ParameterView& p : view.parameters) {
+    if (p.dtype == VH_DTYPE_GROUP) {
+      groups[p.id] = p.label;
+    }
   }
-  switch (value->kind) {
-    case VH_DTYPE_FLOAT:
-      if (std::isfinite(value->real)) {
-        return value->real;
-      }
-      return FormatDouble(value->real);
-    case VH_DTYPE_INT32:
-      return value->integer;
-    case VH_DTYPE_BOOL:
-      return value->integer != 0;
-    default:
-      return FormatValue(value);
-  }
+  return groups;
 }
 
 // The characters of a UTF-8 text: the columns line up by what a terminal
@@ -116,18 +109,22 @@ int RunEditor(const GlobalOptions& global, const EditorOptions& options) {
     return ShownValue(session->describedParameter(p.id), node->data.find(p.id));
   };
   if (options.json) {
+    // The defaults are a new node's.
+    Host& host = session->host();
+    VhNode* fresh = node->type == kVaporaType ? host.createShader(kVaporaType) : nullptr;
+    const std::map<std::int32_t, std::string> groups = GroupLabels(view);
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const ParameterView& p : view.parameters) {
       if (p.dtype == VH_DTYPE_GROUP) {
         continue;
       }
-      out.push_back({{"id", p.id},
-                     {"name", p.symbol},
-                     {"label", p.label},
-                     {"type", DescriptionTypeName(p.dtype)},
-                     {"value", JsonValue(node->data.find(p.id))},
-                     {"shown", shown(p)},
-                     {"enabled", p.enabled}});
+      const auto group = groups.find(p.groupId);
+      out.push_back(ParameterJson(p, session->describedParameter(p.id),
+                                  group == groups.end() ? "" : group->second,
+                                  fresh ? fresh->data.find(p.id) : nullptr, node->data.find(p.id)));
+    }
+    if (fresh != nullptr) {
+      host.freeNode(fresh);
     }
     std::printf("%s\n", out.dump(2).c_str());
     return 0;
@@ -146,9 +143,12 @@ int RunEditor(const GlobalOptions& global, const EditorOptions& options) {
       std::printf("-- %s\n", p.label.c_str());
       continue;
     }
-    std::printf("%-6d %-26s %s %-9s %-8s %s\n", p.id, p.symbol.c_str(),
+    const res::DescParam* param = session->describedParameter(p.id);
+    const std::string items =
+        param != nullptr && !param->cycle.empty() ? "  [" + values::ItemList(*param) + "]" : "";
+    std::printf("%-6d %-26s %s %-9s %-8s %s%s\n", p.id, p.symbol.c_str(),
                 Padded(p.label, labelWidth).c_str(), DescriptionTypeName(p.dtype).c_str(),
-                p.enabled ? "yes" : "no", shown(p).c_str());
+                p.enabled ? "yes" : "no", shown(p).c_str(), items.c_str());
   }
   return 0;
 }
@@ -162,8 +162,10 @@ void AddEditorCommand(CommandLine& line, GlobalOptions& global) {
   auto options = std::make_shared<EditorOptions>();
   AddNodeOptions(command, options->node);
   command.flag("--json", options->json,
-               "print one JSON array of {id, name, label, type, value (as stored), shown (as the "
-               "editor shows it), enabled}");
+               "print one JSON array of {id, name, label, group, type, unit, min, max, sliderMin, "
+               "sliderMax, step (in the unit the editor shows), items (of a drop-down: value, "
+               "name, label), default (a new node's), value (as stored), shown (as the editor "
+               "shows it), enabled}");
   command
       .option("--picture", options->picture,
               "draw the editor as the host lays it out into a PNG file (- for standard output)")

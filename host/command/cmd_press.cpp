@@ -9,8 +9,9 @@
 #include "command/node_path.h"
 #include "command/output_target.h"
 #include "command/parameter_names.h"
+#include "command/wording.h"
+#include "core/description.h"
 #include "core/scene_ops.h"
-#include "platform/message_text.h"
 #include "scene/cli_values.h"
 
 namespace vh::command {
@@ -29,6 +30,39 @@ std::int32_t ButtonId(Session& session, const std::string& text) {
     throw CommandError("'" + text + "' is not a button of the Vapora node");
   }
   return id;
+}
+
+// "Copy to Alpha Channel (VAPORA_BUTTON_ALPHA_COPY)" as the editor labels
+// it; a CommandError when the editor greys it out, as the host's editor then
+// takes no press.
+std::string ButtonLabel(Host& host, VhNode* node, std::int32_t id, const std::string& given) {
+  for (const ParameterView& p : host.describe(node).parameters) {
+    if (p.id != id) {
+      continue;
+    }
+    const std::string label = p.label + " (" + p.symbol + ")";
+    if (!p.enabled) {
+      throw CommandError("press " + given + ": " + label +
+                         " is greyed out in this node's editor; nothing was pressed");
+    }
+    return label;
+  }
+  return given;
+}
+
+// The host's message box style in words: its buttons (the low four bits)
+// and its icon (the next four), e.g. 48 "OK, exclamation icon".
+std::string MessageBoxStyle(std::int32_t style) {
+  static const char* const kButtons[] = {
+      "OK", "OK, Cancel", "Abort, Retry, Ignore", "Yes, No, Cancel", "Yes, No", "Retry, Cancel"};
+  static const char* const kIcons[] = {"", ", stop icon", ", question icon", ", exclamation icon",
+                                       ", information icon"};
+  const int buttons = style & 0xF;
+  const int icon = (style >> 4) & 0xF;
+  if (buttons > 5 || icon > 4 || (style & ~0xFF) != 0) {
+    return "style " + std::to_string(style);
+  }
+  return std::string(kButtons[buttons]) + kIcons[icon];
 }
 
 int RunPress(const GlobalOptions& global, const PressOptions& options) {
@@ -51,13 +85,15 @@ int RunPress(const GlobalOptions& global, const PressOptions& options) {
   const std::size_t boxes = host.messageBoxes().size();
   const std::size_t opened = host.openedFiles().size();
 
+  const std::string label = ButtonLabel(host, node, button, options.button);
+  const vh::scene::Scene before = session->capture();
   const bool answer = host.pressButton(node, button);
-  std::fprintf(report, "pressed %s: the node answered %s\n", options.button.c_str(),
-               answer ? "true" : "false");
+  std::fprintf(report, "pressed %s%s\n", label.c_str(),
+               answer ? "" : "; the node did not handle it");
 
   const auto allBoxes = host.messageBoxes();
   for (std::size_t i = boxes; i < allBoxes.size(); ++i) {
-    std::fprintf(report, "message box (style %d):\n%s\n", allBoxes[i].style,
+    std::fprintf(report, "message box (%s):\n%s\n", MessageBoxStyle(allBoxes[i].style).c_str(),
                  allBoxes[i].text.c_str());
   }
   const auto allOpened = host.openedFiles();
@@ -79,8 +115,9 @@ int RunPress(const GlobalOptions& global, const PressOptions& options) {
   }
   if (out != nullptr) {
     session->save(*out);
-    std::fprintf(report, "saved the scene to %s\n",
-                 platform::EscapedForMessage(options.output.name).c_str());
+    std::fprintf(report, "saved the scene to %s\n", OutputName(options.output.name).c_str());
+  } else if (!(session->capture() == before)) {
+    std::fprintf(report, "the change is not saved: give -o FILE to save the scene\n");
   }
   return 0;
 }
@@ -95,7 +132,9 @@ void AddPressCommand(CommandLine& line, GlobalOptions& global) {
       .option("button", options->button,
               "button name, editor label or id, e.g. VAPORA_BUTTON_ABOUT or About")
       .valueName("BUTTON")
-      .required();
+      .required(
+          "press needs a button: its name, editor label or id, e.g. VAPORA_BUTTON_ABOUT or "
+          "About; see vapora-host press --help");
   AddNodeOptions(command, options->node);
   AddOutputOptions(command, options->output, OutputKind::Scene,
                    "save the scene afterwards; - for standard output");

@@ -17,9 +17,9 @@
 #include "command/overrides.h"
 #include "command/progress.h"
 #include "command/render_job_setup.h"
+#include "command/wording.h"
 #include "core/node.h"
 #include "imageio/image_io.h"
-#include "platform/message_text.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
 
@@ -62,15 +62,16 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   if (!size) {
     throw CommandError("--size " + options.size + ": " + error);
   }
-  if (options.threads < 0 || options.threads > 1024) {
+  const int threads = CommandThreads(global, options.threads);
+  if (threads < 0 || threads > 1024) {
     throw CommandError("--threads must be 0 (every core) to 1024");
   }
   if (options.channel < 0 || options.channel > 15) {
     throw CommandError("--channel must be 0 to 15");
   }
-  const int threads = options.threads;  // 0 (every core) is counted where the threads start
+  // 0 (every core) is counted where the threads start.
   const vh::img::WriteOptions write = MakeWriteOptions(options.image, threads);
-  const ImagePlan plan = PlanImageOutput(options.output, write);
+  const ImagePlan plan = PlanImageOutput(options.output, write, &options.image);
   // Before the work: a file that cannot be written fails now, not after it.
   const auto out = OpenOutput(options.output.name, options.output.noClobber, true);
 
@@ -99,7 +100,7 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   const double startUp = SecondsSince(started);
 
   vh::render::RenderObserver observer;
-  if (ShowsProgress(options.quiet)) {
+  if (ShowsProgress(CommandQuiet(global, options.quiet))) {
     observer.progress = ShowProgress;
   }
   const auto allocating = std::chrono::steady_clock::now();
@@ -123,10 +124,10 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   }
   const double written = SecondsSince(writing);
   std::FILE* report = ReportStream(out.get());
-  std::fprintf(report, "%s: %dx%d%s, %d threads, %.3f s, %.0f samples/s\n",
-               platform::EscapedForMessage(options.output.name).c_str(), job.width, job.height,
-               job.hasAlpha ? " with alpha" : "", stats.threads, stats.seconds,
-               stats.samplesPerSecond);
+  std::fprintf(report, "%s: %dx%d%s, %s, %.3f s, %.0f samples/s\n",
+               OutputName(options.output.name).c_str(), job.width, job.height,
+               job.hasAlpha ? " with alpha" : "", Counted(stats.threads, "thread").c_str(),
+               stats.seconds, stats.samplesPerSecond);
   if (options.timings) {
     std::fprintf(report,
                  "timings: start-up %.6f s, before sampling %.6f s, sampling %.6f s, after "
@@ -147,7 +148,7 @@ void AddRenderCommand(CommandLine& line, GlobalOptions& global) {
   AddNodeOptions(command, options->node);
   AddOutputOptions(command, options->output, OutputKind::Image,
                    "image file: .png or .exr; - for standard output")
-      .required();
+      .required("render needs -o FILE: an image file (.png or .exr), or - for standard output");
   command.option("--size", options->size, "W or WxH (default 512)").valueName("SIZE");
   AddThreadsOption(command, options->threads);
   AddChannelOption(command, options->channel);

@@ -24,7 +24,7 @@ void AddSceneCommand(CommandLine& line, GlobalOptions& global) {
       .valueName("IMAGE");
   AddOutputOptions(command, *output, OutputKind::Scene,
                    "the scene file to write; - for standard output")
-      .required();
+      .required("scene needs -o FILE: the scene file to write (.json), or - for standard output");
   command.examples({"vapora-host scene -o scene.json",
                     "vapora-host scene scene.json --set VAPORA_SCALE=2 -o bigger.json",
                     "vapora-host scene --from out.png -o -   # the scene that made out.png"});
@@ -45,7 +45,8 @@ void AddSceneCommand(CommandLine& line, GlobalOptions& global) {
     }
     session->save(*out);
     std::fprintf(ReportStream(out.get()), "wrote %s\n",
-                 platform::EscapedForMessage(output->name).c_str());
+                 output->name == "-" ? "the scene to standard output"
+                                     : platform::EscapedForMessage(output->name).c_str());
     return 0;
   });
 }

@@ -15,10 +15,10 @@
 #include "command/sweep_axis.h"
 #include "command/sweep_sheet.h"
 #include "command/text_label.h"
+#include "command/wording.h"
 #include "core/node.h"
 #include "core/scene_ops.h"
 #include "imageio/image_io.h"
-#include "platform/message_text.h"
 #include "render/render_job.h"
 #include "scene/cli_values.h"
 
@@ -80,7 +80,8 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   if (!cell) {
     throw CommandError("--cell " + options.cell + ": " + error);
   }
-  if (options.threads < 0 || options.threads > 1024) {
+  const int threads = CommandThreads(global, options.threads);
+  if (threads < 0 || threads > 1024) {
     throw CommandError("--threads must be 0 (every core) to 1024");
   }
   if (options.channel < 0 || options.channel > 15) {
@@ -92,9 +93,9 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   if (options.columns > 0 && options.vary.size() == 2) {
     throw CommandError("--columns applies to a strip; a grid has one column per value");
   }
-  const int threads = options.threads;  // 0 (every core) is counted where the threads start
+  // 0 (every core) is counted where the threads start.
   vh::img::WriteOptions write = MakeWriteOptions(options.image, threads);
-  const ImagePlan plan = PlanImageOutput(options.output, write);
+  const ImagePlan plan = PlanImageOutput(options.output, write, &options.image);
   // Before the work: a file that cannot be written fails now, not after it.
   const auto out = OpenOutput(options.output.name, options.output.noClobber, true);
 
@@ -105,7 +106,7 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   }
   std::vector<SweepAxis> axes;
   for (const std::string& text : options.vary) {
-    axes.push_back(ParseSweepAxis(*session, text));
+    axes.push_back(ParseSweepAxis(*session, text, options.node.settings));
   }
   if (axes.size() == 2 && axes[0].id == axes[1].id) {
     throw CommandError("--vary: the two parameters must differ");
@@ -135,9 +136,9 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
     }
     node->data.setFloat(kOffsetUId, squareOffsetU);
     if (axes.size() == 2) {
-      ApplySettings(*session, node, {AxisSetting(axes[1], row)});
+      ApplyAxisValue(node, axes[1], row);
     }
-    ApplySettings(*session, node, {AxisSetting(axes[0], column)});
+    ApplyAxisValue(node, axes[0], column);
     FitNodeToFrame(node, node->data.getFloat(kOffsetUId), cell->width, cell->height);
   };
   write.records = ImageRecords(*session, OverrideWords(options.node, steps));
@@ -162,8 +163,8 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
                                       EditorLabel(host, node, axes[1].id) + " (down)";
   const LabelFont font(options.font.empty() ? DefaultLabelFont()
                                             : std::filesystem::path(options.font));
-  const SheetGeometry sheet =
-      PlanSheet(static_cast<int>(across * down), columns, cell->width, cell->height, title, font);
+  const SheetGeometry sheet = PlanSheet(static_cast<int>(across * down), columns, cell->width,
+                                        cell->height, title, font, axes.size() == 2);
 
   vh::render::RenderJob job;
   job.document = session->scene().document;
@@ -180,15 +181,15 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
     }
   }
   ContactSheet contactSheet(sheet, font, plan.storage, labels);
-  const bool progress = ShowsProgress(options.quiet);
+  const bool progress = ShowsProgress(CommandQuiet(global, options.quiet));
   const int cells = static_cast<int>(across * down);
   int k = 0;
   for (std::size_t row = 0; row < down; ++row) {
     if (axes.size() == 2) {
-      ApplySettings(*session, node, {AxisSetting(axes[1], row)});
+      ApplyAxisValue(node, axes[1], row);
     }
     for (std::size_t column = 0; column < across; ++column) {
-      ApplySettings(*session, node, {AxisSetting(axes[0], column)});
+      ApplyAxisValue(node, axes[0], column);
       fitToCell(row, column);
       ContactSheet::CellSink sink = contactSheet.cellSink(k++);
       vh::render::Render(*host.tables().shader, job, sink);
@@ -203,9 +204,9 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   if (!failure.empty()) {
     throw OutputError(failure);
   }
-  std::fprintf(ReportStream(out.get()), "%s: %d cells of %dx%d in %d columns, %dx%d\n",
-               platform::EscapedForMessage(options.output.name).c_str(), k, cell->width,
-               cell->height, sheet.columns, sheet.width, sheet.height);
+  std::fprintf(ReportStream(out.get()), "%s: %s of %dx%d in %s, %dx%d\n",
+               OutputName(options.output.name).c_str(), Counted(k, "cell").c_str(), cell->width,
+               cell->height, Counted(sheet.columns, "column").c_str(), sheet.width, sheet.height);
   return 0;
 }
 
@@ -219,14 +220,18 @@ void AddSweepCommand(CommandLine& line, GlobalOptions& global) {
   AddNodeOptions(command, options->node);
   command
       .option("--vary", options->vary,
-              "NAME=FROM:TO:COUNT: the parameter to step (once: a strip; twice: a grid, "
-              "the first across, the second down)")
-      .valueName("NAME=FROM:TO:COUNT")
-      .required()
-      .repeatable();
+              "the parameter to step, once for a strip, twice for a grid (the first across, "
+              "the second down): NAME=FROM:TO:COUNT, a list NAME=V1,V2,..., or a Bool's or "
+              "drop-down's NAME alone for each of its values; values read as --set reads them")
+      .valueName("NAME=VALUES")
+      .required(
+          "sweep needs --vary NAME=FROM:TO:COUNT (or NAME=V1,V2,..., or NAME alone for a "
+          "Bool or a drop-down): once for a strip, twice for a grid")
+      .repeatable()
+      .namedValue(true);
   AddOutputOptions(command, options->output, OutputKind::Image,
                    "image file: .png or .exr; - for standard output")
-      .required();
+      .required("sweep needs -o FILE: an image file (.png or .exr), or - for standard output");
   command.option("--cell", options->cell, "size of each picture: W or WxH (default 128)")
       .valueName("SIZE");
   command
@@ -245,8 +250,10 @@ void AddSweepCommand(CommandLine& line, GlobalOptions& global) {
   command.option("--font", options->font, "TrueType font for the labels (default: DejaVu Sans)")
       .valueName("FILE");
   AddQuietFlag(command, options->quiet);
-  command.examples({"vapora-host sweep --vary VAPORA_NOISE_STRENGTH=0:1:5 -o sheet.png",
-                    "vapora-host sweep --vary Scale=0.5:2:4 --vary Rotation=0:1.57:3 -o grid.png"});
+  command.examples(
+      {"vapora-host sweep --vary VAPORA_NOISE_STRENGTH=0:1:5 -o sheet.png",
+       "vapora-host sweep --vary Scale=0.5,1,2,4 --vary Rotation=0:90:3 -o grid.png",
+       "vapora-host sweep --vary 'Gradient Mode' --vary VAPORA_BAND3_ENABLE -o modes.png"});
   command.runs([&global, options] { return RunSweep(global, *options); });
 }
 

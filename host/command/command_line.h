@@ -20,13 +20,18 @@ class Option;
 
 namespace vh::command {
 
+// What the command line knows of its options beyond the parser: why a
+// required one is needed, which take NAME=VALUE.
+struct OptionNotes;
+
 // What a subcommand does once the command line has been parsed: the exit code.
 using Action = std::function<int()>;
 
 // One option just added, to refine it.
 class Option {
  public:
-  Option& required();
+  // Missing, the command says why in one line.
+  Option& required(const std::string& why);
   // Given once per value, every occurrence kept in the vector.
   Option& repeatable();
   // One occurrence may also hold several values separated by commas.
@@ -35,11 +40,16 @@ class Option {
   Option& valueName(const std::string& name);
   // Called with each value given.
   Option& each(std::function<void(const std::string&)> callback);
+  // The value is one word NAME=VALUE: "--set NAME VALUE" is answered with
+  // "did you mean". nameAlone: NAME by itself is a value too, so only a
+  // next word that looks like values (holds ':' or ',') is taken for one.
+  Option& namedValue(bool nameAlone = false);
 
  private:
   friend class Options;
-  explicit Option(CLI::Option* option) : option_(option) {}
+  Option(CLI::Option* option, OptionNotes* notes) : option_(option), notes_(notes) {}
   CLI::Option* option_;
+  OptionNotes* notes_;
 };
 
 // Adds options and flags to the command or to one subcommand. A name with a
@@ -54,8 +64,9 @@ class Options {
   void flag(const std::string& name, bool& value, const std::string& description);
 
  protected:
-  explicit Options(CLI::App* app) : app_(app) {}
+  Options(CLI::App* app, OptionNotes* notes) : app_(app), notes_(notes) {}
   CLI::App* app_;
+  OptionNotes* notes_;
 };
 
 class Subcommand : public Options {
@@ -67,7 +78,8 @@ class Subcommand : public Options {
 
  private:
   friend class CommandLine;
-  Subcommand(CLI::App* app, Action* action) : Options(app), action_(action) {}
+  Subcommand(CLI::App* app, OptionNotes* notes, Action* action)
+      : Options(app, notes), action_(action) {}
   Action* action_;
 };
 
@@ -91,12 +103,18 @@ class CommandLine : public Options {
 
   // What to run: the given subcommand's action, or --version's.
   Action action() const;
+  // The subcommand given; "" for none.
+  std::string given() const;
 
  private:
   std::string explain(const std::string& what) const;
+  std::string ownWords(const std::string& what) const;
+  std::string misplaced(const std::string& option) const;
+  std::optional<std::string> checkNamedValues(const std::vector<std::string>& words) const;
   std::string commandNames() const;
 
   std::string name_;
+  std::unique_ptr<OptionNotes> ownedNotes_;
   std::unique_ptr<CLI::App> owned_;
   std::map<const CLI::App*, Action> actions_;
   Action version_;

@@ -14,6 +14,9 @@ namespace vh::command {
 struct GlobalOptions {
   std::string plugin;  // empty: the build's plug-in folder
   std::string language = "en-US";
+  // Given before the command; the commands that render take them after it too.
+  std::vector<int> threads;
+  bool quiet = false;
 };
 
 // Options of the commands that work on one node of a scene.
@@ -35,6 +38,13 @@ void AddQuietFlag(Subcommand& command, bool& quiet);
 // --channel N and --threads N of the commands that render.
 void AddChannelOption(Subcommand& command, int& channel);
 void AddThreadsOption(Subcommand& command, int& threads);
+
+// The render threads of --threads before the command or own, after it (0:
+// every core); a CommandError when both are given or, before the command,
+// several.
+int CommandThreads(const GlobalOptions& global, int own);
+// -q before or after the command.
+bool CommandQuiet(const GlobalOptions& global, bool own);
 
 // Loads the plug-in in the session's host; a CommandError if it cannot.
 std::unique_ptr<Session> OpenSession(const GlobalOptions& global);

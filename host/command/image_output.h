@@ -18,6 +18,11 @@ struct ImageOutputOptions {
   int pngLevel = vh::img::WriteOptions{}.pngLevel;
   std::string exrCompression{vh::img::ExrCompressionName(vh::img::WriteOptions{}.exrCompression)};
   bool half = false;
+  // Which were given: an option that does not apply to the output's format
+  // is refused rather than ignored.
+  bool bitsGiven = false;
+  bool pngLevelGiven = false;
+  bool exrCompressionGiven = false;
 };
 
 void AddImageOutputOptions(Subcommand& command, ImageOutputOptions& options);
@@ -33,7 +38,9 @@ struct ImagePlan {
   vh::img::ImageFormat format;
   vh::img::SampleType storage;
 };
-ImagePlan PlanImageOutput(const OutputOptions& output, const vh::img::WriteOptions& write);
+// options, when given, are checked to apply to the format.
+ImagePlan PlanImageOutput(const OutputOptions& output, const vh::img::WriteOptions& write,
+                          const ImageOutputOptions* options = nullptr);
 
 // Stores a render's rows into an image, converting each on the worker that
 // sampled it.

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <map>
 
 #include "command/command_error.h"
 #include "command/parameter_names.h"
@@ -15,15 +17,59 @@ namespace {
 constexpr std::int32_t kGradientParam = 6504;
 constexpr std::int32_t kGradientSettingMode = 1002;
 
-template <typename T>
-T Parsed(std::optional<T> value, const std::string& setting, const std::string& error) {
-  if (!value) {
-    throw CommandError("--set " + setting + ": " + error);
+}  // namespace
+
+res::DescParam DescribedOrStored(Session& session, VhNode* node, std::int32_t id,
+                                 const std::string& context) {
+  if (const res::DescParam* param = session.describedParameter(id)) {
+    return *param;
   }
-  return *value;
+  // A parameter the description does not know keeps the kind it has.
+  res::DescParam stored;
+  stored.id = id;
+  stored.symbol = std::to_string(id);
+  stored.label = stored.symbol;
+  const VhValue* value = node->data.find(id);
+  if (value == nullptr) {
+    throw CommandError(context + "unknown parameter id " + std::to_string(id));
+  }
+  switch (value->kind) {
+    case VH_DTYPE_FLOAT:
+      stored.kind = res::ParamKind::Float;
+      break;
+    case VH_DTYPE_INT32:
+      stored.kind = res::ParamKind::Int32;
+      break;
+    case VH_DTYPE_BOOL:
+      stored.kind = res::ParamKind::Bool;
+      break;
+    default:
+      throw CommandError(context + "parameter " + std::to_string(id) + " holds no number");
+  }
+  return stored;
 }
 
-}  // namespace
+values::Number ReadSettingValue(const res::DescParam& param, const std::string& text,
+                                values::Naming naming, const std::string& context) {
+  values::Reading reading = values::ReadValue(param, text, naming);
+  if (!reading.value) {
+    throw CommandError(context + reading.error);
+  }
+  if (!reading.warning.empty()) {
+    std::fprintf(stderr, "vapora-host: warning: %s%s\n", context.c_str(), reading.warning.c_str());
+  }
+  return *reading.value;
+}
+
+void StoreNumber(VhNode* node, std::int32_t id, const values::Number& value) {
+  if (const auto* real = std::get_if<double>(&value)) {
+    node->data.setFloat(id, *real);
+  } else if (const auto* integer = std::get_if<std::int32_t>(&value)) {
+    node->data.setInt32(id, *integer);
+  } else {
+    node->data.setBool(id, std::get<bool>(value));
+  }
+}
 
 std::int32_t SettingParameter(Session& session, const std::string& text) {
   std::string error;
@@ -35,45 +81,21 @@ std::int32_t SettingParameter(Session& session, const std::string& text) {
 }
 
 void ApplySettings(Session& session, VhNode* node, const std::vector<std::string>& settings) {
+  std::map<std::int32_t, std::string> given;
   for (const std::string& text : settings) {
     std::string error;
     auto setting = vh::cli::ParseSetting(text, error);
     if (!setting) {
       throw CommandError("--set " + text + ": " + error);
     }
-    const std::int32_t id = ResolveParameter(session, setting->name, ParameterUse::Value);
-    const res::DescParam* param = session.describedParameter(id);
-    // A parameter the description does not know keeps the type it has.
-    res::ParamKind kind = res::ParamKind::Float;
-    if (param != nullptr) {
-      kind = param->kind;
-    } else if (const VhValue* stored = node->data.find(id)) {
-      if (stored->kind == VH_DTYPE_INT32) {
-        kind = res::ParamKind::Int32;
-      } else if (stored->kind == VH_DTYPE_BOOL) {
-        kind = res::ParamKind::Bool;
-      } else if (stored->kind != VH_DTYPE_FLOAT) {
-        throw CommandError("--set " + text + ": parameter " + std::to_string(id) +
-                           " holds no number");
-      }
-    } else {
-      throw CommandError("unknown parameter id " + std::to_string(id));
+    const std::string context = "--set " + text + ": ";
+    const NamedParameter named = NameParameter(session, setting->name, ParameterUse::Value);
+    if (const auto [first, fresh] = given.emplace(named.id, text); !fresh) {
+      throw CommandError(context + "the parameter is already set by --set " + first->second +
+                         "; set it once");
     }
-    switch (kind) {
-      case res::ParamKind::Float:
-        node->data.setFloat(id, Parsed(vh::cli::ParseFloat(setting->value, error), text, error));
-        break;
-      case res::ParamKind::Int32:
-        node->data.setInt32(id, Parsed(vh::cli::ParseInt32(setting->value, error), text, error));
-        break;
-      case res::ParamKind::Bool:
-        node->data.setBool(id, Parsed(vh::cli::ParseBool(setting->value, error), text, error));
-        break;
-      case res::ParamKind::Gradient:
-        throw CommandError("--set " + text + ": a gradient is set with --gradient");
-      default:
-        throw CommandError("--set " + text + ": '" + setting->name + "' holds no value");
-    }
+    const res::DescParam param = DescribedOrStored(session, node, named.id, context);
+    StoreNumber(node, named.id, ReadSettingValue(param, setting->value, named.naming, context));
   }
 }
 
@@ -128,15 +150,7 @@ std::string DescriptionTypeName(std::int32_t dtype) {
 }
 
 std::string FormatDouble(double value) {
-  if (std::isnan(value)) {
-    return "nan";
-  }
-  if (std::isinf(value)) {
-    return value < 0 ? "-inf" : "inf";
-  }
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-  return std::string(buffer, result.ptr);
+  return values::ShortestDecimal(value);
 }
 
 std::string FormatValue(const VhValue* value) {

@@ -22,10 +22,16 @@ bool Fits(const res::DescParam& param, ParameterUse use) {
 
 std::int32_t ResolveParameter(Session& session, const std::string& text, ParameterUse use,
                               const std::string& prefix) {
+  return NameParameter(session, text, use, prefix).id;
+}
+
+NamedParameter NameParameter(Session& session, const std::string& text, ParameterUse use,
+                             const std::string& prefix) {
+  using values::Naming;
   if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) {
     std::string error;
     if (const auto id = vh::cli::ParseInt32(text, error)) {
-      return *id;
+      return {*id, Naming::Stored};
     }
     throw CommandError(prefix + "'" + text + "' is no parameter id: " + error);
   }
@@ -39,7 +45,7 @@ std::int32_t ResolveParameter(Session& session, const std::string& text, Paramet
       continue;
     }
     if (p.symbol == text) {
-      return p.id;
+      return {p.id, Naming::Stored};
     }
     if (!Fits(p, use)) {
       continue;
@@ -52,11 +58,11 @@ std::int32_t ResolveParameter(Session& session, const std::string& text, Paramet
   }
   for (const res::DescParam& p : params) {
     if (p.kind != res::ParamKind::Group && EqualIgnoringCase(p.symbol, text)) {
-      return p.id;
+      return {p.id, Naming::Stored};
     }
   }
   if (byLabel.size() == 1) {
-    return byLabel.front()->id;
+    return {byLabel.front()->id, Naming::Label};
   }
   if (byLabel.size() > 1) {
     std::string names;

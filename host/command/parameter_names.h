@@ -8,13 +8,23 @@
 #include <string>
 
 #include "command/session.h"
+#include "values/parameter_values.h"
 
 namespace vh::command {
 
 enum class ParameterUse { Value, Button };
 
+// The parameter and how it was named: by label its value reads as the editor
+// shows it, by id or name as stored (values/parameter_values.h).
+struct NamedParameter {
+  std::int32_t id = 0;
+  values::Naming naming = values::Naming::Stored;
+};
+
 // A CommandError, its line led by prefix, for an unknown name (with the
 // closest one suggested) or a label several parameters share.
+NamedParameter NameParameter(Session& session, const std::string& text, ParameterUse use,
+                             const std::string& prefix = "");
 std::int32_t ResolveParameter(Session& session, const std::string& text, ParameterUse use,
                               const std::string& prefix = "");
 

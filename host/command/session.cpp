@@ -11,6 +11,7 @@
 #include "platform/plugin_layout.h"
 #include "platform/process.h"
 #include "scene/scene_json.h"
+#include "values/parameter_values.h"
 
 namespace vh::command {
 
@@ -110,13 +111,19 @@ std::optional<std::string> Session::parameterName(std::int32_t id) {
 
 LiveScene& Session::open(const std::filesystem::path& sceneFile) {
   vh::scene::Scene scene;
-  const auto resolve = [this](const std::string& name) { return parameterId(name); };
+  // The reader takes names and types from the resources.
+  const vh::scene::ParameterFacts facts{
+      [this](const std::string& name) { return parameterId(name); },
+      [this](std::int32_t id) -> std::optional<vh::scene::ValueType> {
+        const res::DescParam* param = describedParameter(id);
+        return param ? values::StoredType(param->kind) : std::nullopt;
+      }};
   if (sceneFile.empty()) {
     scene = vh::scene::DefaultScene();
   } else if (vh::img::ImageFormatOf(sceneFile) && sceneFile != vh::scene::kStandardInputName) {
     // An image the command wrote holds the scene that made it.
     std::string error;
-    auto loaded = vh::scene::ParseScene(RecordedScene(sceneFile.string()), resolve,
+    auto loaded = vh::scene::ParseScene(RecordedScene(sceneFile.string()), facts,
                                         sceneFile.string() + " (its recorded scene)", error);
     if (!loaded) {
       throw InputError(error);
@@ -124,7 +131,7 @@ LiveScene& Session::open(const std::filesystem::path& sceneFile) {
     scene = std::move(*loaded);
   } else {
     std::string error;
-    auto loaded = vh::scene::LoadScene(sceneFile, resolve, error);
+    auto loaded = vh::scene::LoadScene(sceneFile, facts, error);
     if (!loaded) {
       throw InputError(error);
     }

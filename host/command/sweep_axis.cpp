@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "command/command_error.h"
 #include "command/overrides.h"
@@ -12,81 +13,173 @@
 namespace vh::command {
 namespace {
 
-std::vector<double> Steps(const vh::cli::Range& range) {
-  std::vector<double> values;
-  const auto count = static_cast<std::size_t>(range.count);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (count == 1) {
-      values.push_back(range.from);
-    } else if (i + 1 == count) {
-      values.push_back(range.to);  // exactly the end the user typed
+using values::Naming;
+
+std::vector<double> Steps(double from, double to, std::int32_t count) {
+  std::vector<double> steps;
+  const auto n = static_cast<std::size_t>(count);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (n == 1) {
+      steps.push_back(from);
+    } else if (i + 1 == n) {
+      steps.push_back(to);  // exactly the end the user typed
     } else {
-      const double t = static_cast<double>(i) / static_cast<double>(count - 1);
-      const double span = range.to - range.from;
+      const double t = static_cast<double>(i) / static_cast<double>(n - 1);
+      const double span = to - from;
       // Ends too far apart for their difference to be a number are weighed
       // instead, which cannot overflow.
-      values.push_back(std::isfinite(span) ? range.from + span * t
-                                           : range.from * (1.0 - t) + range.to * t);
+      steps.push_back(std::isfinite(span) ? from + span * t : from * (1.0 - t) + to * t);
     }
   }
-  return values;
+  return steps;
+}
+
+double AsDouble(const values::Number& number) {
+  if (const auto* real = std::get_if<double>(&number)) {
+    return *real;
+  }
+  if (const auto* integer = std::get_if<std::int32_t>(&number)) {
+    return static_cast<double>(*integer);
+  }
+  return std::get<bool>(number) ? 1.0 : 0.0;
+}
+
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) {
+      return parts;
+    }
+    start = end + 1;
+  }
+}
+
+// Every value of a Bool or a drop-down.
+std::vector<double> EachValue(const res::DescParam& param, const std::string& text) {
+  if (param.kind == res::ParamKind::Bool) {
+    return {0.0, 1.0};
+  }
+  if (param.kind == res::ParamKind::Int32 && !param.cycle.empty()) {
+    std::vector<double> items;
+    for (const res::CycleItem& item : param.cycle) {
+      items.push_back(static_cast<double>(item.value));
+    }
+    return items;
+  }
+  throw CommandError("--vary " + text + ": give the values: " + text + "=FROM:TO:COUNT or " + text +
+                     "=V1,V2,... (only a Bool or a drop-down steps through its own values)");
+}
+
+// FROM:TO:COUNT, the ends read as values of the parameter. Whole-numbered
+// steps (Int32, Bool) must each be another value.
+std::vector<double> RangeValues(const res::DescParam& param, Naming naming,
+                                const std::string& range, const std::string& context) {
+  const std::vector<std::string> parts = SplitAt(range, ':');
+  if (parts.size() != 3) {
+    throw CommandError(context + "expected FROM:TO:COUNT or V1,V2,..., got '" + range + "'");
+  }
+  std::string error;
+  const std::optional<std::int32_t> count = vh::cli::ParseInt32(parts[2], error);
+  if (!count || *count < 1 || *count > vh::cli::kMaxRangeCount) {
+    throw CommandError(context + "the count must be 1 to " +
+                       std::to_string(vh::cli::kMaxRangeCount));
+  }
+  double ends[2] = {0.0, 0.0};
+  for (int i = 0; i < 2; ++i) {
+    ends[i] =
+        AsDouble(ReadSettingValue(param, parts[static_cast<std::size_t>(i)], naming, context));
+    if (!std::isfinite(ends[i])) {
+      throw CommandError(context + "the ends of the range must be finite");
+    }
+  }
+  std::vector<double> steps = Steps(ends[0], ends[1], *count);
+  for (const double v : steps) {
+    if (!std::isfinite(v)) {
+      throw CommandError(context + "a step is not a finite number");
+    }
+  }
+  if (param.kind == res::ParamKind::Float) {
+    return steps;
+  }
+  std::set<double> distinct;
+  for (double& v : steps) {
+    v = std::round(v);
+    distinct.insert(v);
+    // Between valid ends a drop-down may still meet a number that is no item.
+    const values::Reading step =
+        values::ReadValue(param, std::to_string(static_cast<std::int32_t>(v)), naming);
+    if (!step.value) {
+      throw CommandError(context + step.error);
+    }
+  }
+  if (distinct.size() < steps.size()) {
+    throw CommandError(context + "the " + std::to_string(steps.size()) + " steps fall on " +
+                       std::to_string(distinct.size()) + " different values" +
+                       (param.kind == res::ParamKind::Bool || !param.cycle.empty()
+                            ? "; name the parameter alone for each of its values, or list them"
+                            : "; use a count of at most " + std::to_string(distinct.size())));
+  }
+  return steps;
 }
 
 }  // namespace
 
-SweepAxis ParseSweepAxis(Session& session, const std::string& text) {
-  std::string error;
-  auto setting = vh::cli::ParseSetting(text, error);
-  if (!setting) {
-    throw CommandError("--vary " + text + ": " + error);
-  }
-  auto range = vh::cli::ParseRange(setting->value, error);
-  if (!range) {
-    throw CommandError("--vary " + text + ": " + error);
+SweepAxis ParseSweepAxis(Session& session, const std::string& text,
+                         const std::vector<std::string>& settings) {
+  const std::size_t equals = text.find('=');
+  const std::string name = text.substr(0, equals);
+  if (name.empty()) {
+    throw CommandError("--vary " + text + ": expected NAME=FROM:TO:COUNT, NAME=V1,V2,... or NAME");
   }
   SweepAxis axis;
-  axis.name = setting->name;
-  axis.id = ResolveParameter(session, setting->name, ParameterUse::Value, "--vary: ");
+  axis.name = name;
+  const NamedParameter named = NameParameter(session, name, ParameterUse::Value, "--vary: ");
+  axis.id = named.id;
   const res::DescParam* param = session.describedParameter(axis.id);
   if (param == nullptr) {
     throw CommandError("--vary: the Vapora node has no parameter " + std::to_string(axis.id));
   }
   if (param->kind != res::ParamKind::Float && param->kind != res::ParamKind::Int32 &&
       param->kind != res::ParamKind::Bool) {
-    throw CommandError("--vary: '" + setting->name + "' holds no number to step");
+    throw CommandError("--vary: '" + name + "' holds no number to step");
+  }
+  for (const std::string& setting : settings) {
+    const std::string setName = setting.substr(0, setting.find('='));
+    if (ResolveParameter(session, setName, ParameterUse::Value) == axis.id) {
+      throw CommandError("--vary " + text + ": the parameter is also set by --set " + setting +
+                         "; give it once");
+    }
   }
   axis.param = *param;
-  axis.values = Steps(*range);
-  for (const double v : axis.values) {
-    if (!std::isfinite(v)) {
-      throw CommandError("--vary " + text + ": a step is not a finite number");
-    }
+  const std::string context = "--vary " + text + ": ";
+  if (equals == std::string::npos) {
+    axis.values = EachValue(*param, text);
+    return axis;
   }
-  if (param->kind != res::ParamKind::Float) {
-    for (double& v : axis.values) {
-      v = std::round(v);
-      if (v < std::numeric_limits<std::int32_t>::min() ||
-          v > std::numeric_limits<std::int32_t>::max()) {
-        throw CommandError("--vary " + text + ": the values leave the 32-bit integer range");
-      }
-      if (param->kind == res::ParamKind::Bool) {
-        v = v != 0.0 ? 1.0 : 0.0;
-      }
-    }
+  const std::string given = text.substr(equals + 1);
+  if (given.find(':') != std::string::npos) {
+    axis.values = RangeValues(*param, named.naming, given, context);
+    return axis;
+  }
+  const std::vector<std::string> list = SplitAt(given, ',');
+  if (list.size() > static_cast<std::size_t>(vh::cli::kMaxRangeCount)) {
+    throw CommandError(context + "at most " + std::to_string(vh::cli::kMaxRangeCount) + " values");
+  }
+  for (const std::string& item : list) {
+    axis.values.push_back(AsDouble(ReadSettingValue(*param, item, named.naming, context)));
   }
   return axis;
 }
 
-std::string AxisSetting(const SweepAxis& axis, std::size_t i) {
-  const double v = axis.values.at(i);
-  switch (axis.param.kind) {
-    case res::ParamKind::Bool:
-      return axis.name + "=" + (v != 0.0 ? "true" : "false");
-    case res::ParamKind::Int32:
-      return axis.name + "=" + std::to_string(static_cast<std::int32_t>(v));
-    default:
-      return axis.name + "=" + FormatDouble(v);
-  }
+void ApplyAxisValue(VhNode* node, const SweepAxis& axis, std::size_t i) {
+  StoreNumber(node, axis.id, values::NumberOf(axis.param, axis.values.at(i)));
+}
+
+std::string AxisValueText(const SweepAxis& axis, std::size_t i) {
+  return values::StoredText(values::NumberOf(axis.param, axis.values.at(i)));
 }
 
 std::string AxisValueLabel(const SweepAxis& axis, std::size_t i) {

@@ -58,7 +58,7 @@ std::vector<std::string> TitleLines(const LabelFont& font, const std::string& ti
 }  // namespace
 
 SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight,
-                        const std::string& title, const LabelFont& font) {
+                        const std::string& title, const LabelFont& font, bool grid) {
   SheetGeometry s;
   s.columns = std::clamp(columns, 1, std::max(cells, 1));
   s.rows = (std::max(cells, 1) + s.columns - 1) / s.columns;
@@ -80,8 +80,10 @@ SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight,
       static_cast<long long>(s.rows) * (cellHeight + s.labelHeight) + s.titleHeight + s.gap;
   if (width > kMaxSheetSide || height > kMaxSheetSide || width * height > kMaxSheetPixels) {
     throw CommandError("the sheet would be " + std::to_string(width) + "x" +
-                       std::to_string(height) +
-                       " pixels: use fewer values, more --columns or a smaller --cell");
+                       std::to_string(height) + " pixels (at most " +
+                       std::to_string(kMaxSheetSide) + " on a side and " +
+                       std::to_string(kMaxSheetPixels) + " in all): use fewer values" +
+                       (grid ? " or a smaller --cell" : ", a smaller --cell or other --columns"));
   }
   s.width = static_cast<int>(width);
   s.height = static_cast<int>(height);

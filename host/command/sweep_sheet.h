@@ -35,8 +35,10 @@ struct SheetGeometry {
 
 // An empty title leaves no room for one. A CommandError when the sheet would
 // exceed kMaxSheetSide on a side or kMaxSheetPixels in all.
+// A grid's columns are its first parameter's values; a strip's may be chosen
+// (--columns), which the error for a sheet too large then suggests.
 SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight,
-                        const std::string& title, const LabelFont& font);
+                        const std::string& title, const LabelFont& font, bool grid = false);
 
 // The sheet's image in the file's sample type. The paper, the title and
 // every label are drawn once, when it is made; each cell's render then goes

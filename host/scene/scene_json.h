@@ -35,12 +35,30 @@ inline constexpr int kMaxShaderDepth = 32;
 
 using NameToId = std::function<std::optional<std::int32_t>(const std::string& name)>;
 using IdToName = std::function<std::optional<std::string>(std::int32_t id)>;
+// The type the resources give a Vapora shader parameter; nothing for an id
+// they do not know or that holds no value.
+using IdToType = std::function<std::optional<ValueType>(std::int32_t id)>;
+
+// What the reader knows of a Vapora shader's parameters: an entry's type
+// may be left out where this gives one, and must agree with it.
+struct ParameterFacts {
+  NameToId id;
+  IdToType type;
+};
+
+// "float", "int32", "bool", "string", "link" or "gradient".
+const char* TypeName(ValueType type);
 
 // source names the document in error lines (usually its file name).
+std::optional<Scene> SceneFromJson(const nlohmann::ordered_json& document,
+                                   const ParameterFacts& facts, const std::string& source,
+                                   std::string& error);
 std::optional<Scene> SceneFromJson(const nlohmann::ordered_json& document, const NameToId& resolve,
                                    const std::string& source, std::string& error);
 nlohmann::ordered_json SceneToJson(const Scene& scene, const IdToName& name);
 
+std::optional<Scene> ParseScene(std::string_view text, const ParameterFacts& facts,
+                                const std::string& source, std::string& error);
 std::optional<Scene> ParseScene(std::string_view text, const NameToId& resolve,
                                 const std::string& source, std::string& error);
 // Indented, one parameter entry or knot per line, ending in a newline.
@@ -50,6 +68,8 @@ std::string SceneToText(const Scene& scene, const IdToName& name);
 // named "-" is "./-").
 inline constexpr const char* kStandardInputName = "-";
 inline constexpr const char* kStandardInputSource = "standard input";
+std::optional<Scene> LoadScene(const std::filesystem::path& path, const ParameterFacts& facts,
+                               std::string& error);
 std::optional<Scene> LoadScene(const std::filesystem::path& path, const NameToId& resolve,
                                std::string& error);
 // Checks the scene as a load would (unique references, links that resolve),

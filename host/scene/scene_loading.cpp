@@ -25,9 +25,9 @@ JsonLimits SceneLimits() {
 
 // The scene of a document read under SceneLimits; the document is released
 // without the heap.
-std::optional<Scene> SceneOf(Json& document, const NameToId& resolve, const std::string& source,
+std::optional<Scene> SceneOf(Json& document, const ParameterFacts& facts, const std::string& source,
                              std::string& error) {
-  std::optional<Scene> scene = SceneFromJson(document, resolve, source, error);
+  std::optional<Scene> scene = SceneFromJson(document, facts, source, error);
   ReleaseJsonDocument(document);
   return scene;
 }
@@ -44,16 +44,26 @@ std::FILE* OpenForReading(const std::filesystem::path& path) {
 
 std::optional<Scene> ParseScene(std::string_view text, const NameToId& resolve,
                                 const std::string& source, std::string& error) {
+  return ParseScene(text, ParameterFacts{resolve, nullptr}, source, error);
+}
+
+std::optional<Scene> ParseScene(std::string_view text, const ParameterFacts& facts,
+                                const std::string& source, std::string& error) {
   std::string problem;
   std::optional<Json> document = ParseJsonDocument(text, SceneLimits(), problem);
   if (!document) {
     error = source + ": " + problem;
     return std::nullopt;
   }
-  return SceneOf(*document, resolve, source, error);
+  return SceneOf(*document, facts, source, error);
 }
 
 std::optional<Scene> LoadScene(const std::filesystem::path& path, const NameToId& resolve,
+                               std::string& error) {
+  return LoadScene(path, ParameterFacts{resolve, nullptr}, error);
+}
+
+std::optional<Scene> LoadScene(const std::filesystem::path& path, const ParameterFacts& facts,
                                std::string& error) {
   if (path == kStandardInputName) {
     std::string problem;
@@ -62,7 +72,7 @@ std::optional<Scene> LoadScene(const std::filesystem::path& path, const NameToId
       error = std::string(kStandardInputSource) + ": " + problem;
       return std::nullopt;
     }
-    return SceneOf(*document, resolve, kStandardInputSource, error);
+    return SceneOf(*document, facts, kStandardInputSource, error);
   }
   const std::string source = path.string();
   std::error_code ec;
@@ -90,7 +100,7 @@ std::optional<Scene> LoadScene(const std::filesystem::path& path, const NameToId
     error = source + ": " + problem;
     return std::nullopt;
   }
-  return SceneOf(*document, resolve, source, error);
+  return SceneOf(*document, facts, source, error);
 }
 
 }  // namespace vh::scene

@@ -123,7 +123,7 @@ const Json& ReadObject(const Json& j, const std::string& at) {
 
 class Reader {
  public:
-  explicit Reader(const NameToId& resolve) : resolve_(resolve) {}
+  explicit Reader(const ParameterFacts& facts) : resolve_(facts.id), typeOf_(facts.type) {}
 
   Scene read(const Json& root) {
     ReadObject(root, "");
@@ -327,7 +327,26 @@ class Reader {
     Parameter parameter;
     parameter.id = readId(j, at, names);
     const std::string typeAt = Member(at, "type");
-    const std::string type = ReadString(Required(j, at, "type"), typeAt);
+    // The resources fix a Vapora parameter's type: it may be left out, and
+    // another one is refused rather than ignored by the node.
+    const char* described = nullptr;
+    if (names == Names::VaporaParameters && typeOf_) {
+      if (const std::optional<ValueType> t = typeOf_(parameter.id)) {
+        described = TypeName(*t);
+      }
+    }
+    const Json* given = Optional(j, "type");
+    if (given == nullptr && described == nullptr) {
+      Fail(at, "missing key 'type'");
+    }
+    const std::string type = given ? ReadString(*given, typeAt) : described;
+    if (described != nullptr && type != described) {
+      const Json* name = Optional(j, "name");
+      Fail(typeAt, (name ? QuoteForMessage(name->get<std::string>()) + " (" +
+                               std::to_string(parameter.id) + ")"
+                         : "parameter " + std::to_string(parameter.id)) +
+                       " is of type " + described + ", not " + QuoteForMessage(type));
+    }
     const std::string valueAt = Member(at, "value");
     const Json& value = Required(j, at, "value");
     if (type == "float") {
@@ -410,16 +429,40 @@ class Reader {
   }
 
   const NameToId& resolve_;
+  const IdToType& typeOf_;
   std::map<std::string, std::string> references_;           // reference -> where defined
   std::vector<std::pair<std::string, std::string>> links_;  // reference, where used
 };
 
 }  // namespace
 
+const char* TypeName(ValueType type) {
+  switch (type) {
+    case ValueType::Float:
+      return "float";
+    case ValueType::Int32:
+      return "int32";
+    case ValueType::Bool:
+      return "bool";
+    case ValueType::String:
+      return "string";
+    case ValueType::Link:
+      return "link";
+    case ValueType::Gradient:
+      return "gradient";
+  }
+  return "none";
+}
+
 std::optional<Scene> SceneFromJson(const Json& document, const NameToId& resolve,
                                    const std::string& source, std::string& error) {
+  return SceneFromJson(document, ParameterFacts{resolve, nullptr}, source, error);
+}
+
+std::optional<Scene> SceneFromJson(const Json& document, const ParameterFacts& facts,
+                                   const std::string& source, std::string& error) {
   try {
-    return Reader(resolve).read(document);
+    return Reader(facts).read(document);
   } catch (const ReadError& e) {
     error = source + ": " + (e.at.empty() ? "" : e.at + ": ") + e.what;
   } catch (const std::bad_alloc&) {

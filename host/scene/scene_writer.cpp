@@ -130,24 +130,6 @@ class Writer {
     return j;
   }
 
-  static const char* TypeName(ValueType type) {
-    switch (type) {
-      case ValueType::Float:
-        return "float";
-      case ValueType::Int32:
-        return "int32";
-      case ValueType::Bool:
-        return "bool";
-      case ValueType::String:
-        return "string";
-      case ValueType::Link:
-        return "link";
-      case ValueType::Gradient:
-        return "gradient";
-    }
-    return "";
-  }
-
   const IdToName& name_;
 };
 

@@ -104,7 +104,7 @@ TEST_F(CommandLine, MistakesNameTheWordFirstAndSuggestWhatWasMeant) {
       {"--plugn x info", "unknown option '--plugn' (did you mean '--plugin'?)"},
       {"info --frobnicate", "unknown option '--frobnicate'; see vapora-host info --help\n"},
       {"info extra", "unexpected argument 'extra'; see vapora-host info --help\n"},
-      {"render", "--output is required"},
+      {"render", "render needs -o FILE: an image file (.png or .exr), or - for standard output\n"},
       {"sample 0.5,0.5 --set VAPORA_SCAL=2",
        "error: unknown parameter 'VAPORA_SCAL' (did you mean 'VAPORA_SCALE'?)\n"},
       {"sample 0.5,0.5 --set 'Noise Strenght=2'",

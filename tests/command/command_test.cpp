@@ -161,7 +161,7 @@ TEST_F(CommandTest, ARenderWithoutTheThreadsItAskedForWritesTheSameImage) {
   ASSERT_EQ(full.exitCode, 0) << full.err;
   EXPECT_THAT(full.out, HasSubstr("6 threads"));
   const std::string want = ReadFile(path("full.exr"));
-  for (const auto& [given, shown] : {std::pair{"0", "1 threads"}, std::pair{"2", "2 threads"}}) {
+  for (const auto& [given, shown] : {std::pair{"0", "1 thread,"}, std::pair{"2", "2 threads"}}) {
     const std::string out = path(std::string("refused-") + given + ".exr");
     const CommandResult r = shell(std::string("VAPORA_THREAD_FAULT=") + given + " " +
                                   vapora_test::HostLine("render" + options + out + "'"));
@@ -245,7 +245,8 @@ TEST_F(CommandTest, AlphaCopyShowsInTheEditorAndTheRender) {
 TEST_F(CommandTest, PressReportsTheAboutBoxAndTheHelpDocument) {
   CommandResult r = host("press VAPORA_BUTTON_ABOUT");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_THAT(r.out, HasSubstr("message box (style 48):\nVapora Shader v1.0, June 2025\n"));
+  EXPECT_THAT(r.out, HasSubstr("pressed About (VAPORA_BUTTON_ABOUT)\nmessage box (OK, exclamation "
+                               "icon):\nVapora Shader v1.0, June 2025\n"));
   r = host("press 11003");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("asked the system to open: "));

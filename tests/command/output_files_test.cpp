@@ -316,7 +316,7 @@ TEST_F(OutputFiles, DashIsStandardOutputForImagesAndScenes) {
   }
   // The report moves to standard error, out of the image's way.
   const CommandResult r = host("render " + std::string(kSmall) + " -o -");
-  EXPECT_THAT(r.err, HasSubstr("-: 24x16"));
+  EXPECT_THAT(r.err, HasSubstr("standard output: 24x16"));
   EXPECT_TRUE(names().empty());
 }
 
@@ -326,7 +326,7 @@ TEST_F(OutputFiles, StandardOutputByAnyNameIsDash) {
   fs::create_symlink("/dev/stdout", dir_ / "link");
   const CommandResult dash = host("scene -o -");
   ASSERT_EQ(dash.exitCode, 0) << dash.err;
-  EXPECT_EQ(dash.err, "wrote -\n");
+  EXPECT_EQ(dash.err, "wrote the scene to standard output\n");
   for (const std::string& name :
        {std::string("/dev/stdout"), std::string("/dev/fd/1"), path("link")}) {
     SCOPED_TRACE(name);

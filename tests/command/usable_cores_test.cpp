@@ -119,7 +119,7 @@ TEST(UsableCores, TheCommandRendersOnTheCoresItMayUse) {
       vapora_test::RunShell("taskset -c " + std::to_string(first) + " " +
                             vapora_test::HostLine("render -q --size 256 -o - 2>&1 >/dev/null"));
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_THAT(r.out, HasSubstr(", 1 threads,"));
+  EXPECT_THAT(r.out, HasSubstr(", 1 thread,"));
 }
 
 }  // namespace

@@ -57,6 +57,14 @@ const SheetCase kSheets[] = {
       "--set VAPORA_BAND2_ENABLE=false --set VAPORA_SCALE=1.5",
       "--set VAPORA_BAND2_ENABLE=true --set VAPORA_SCALE=0.5",
       "--set VAPORA_BAND2_ENABLE=true --set VAPORA_SCALE=1.5"}},
+    {"ItemsAcrossAListOfDegreesDown",
+     "--vary 'Gradient Mode' --vary Rotation=0,90",
+     "Modes",
+     2,
+     {"--set VAPORA_GRADIENT_MODE=0 --set VAPORA_ROTATION=0",
+      "--set VAPORA_GRADIENT_MODE=1 --set VAPORA_ROTATION=0",
+      "--set VAPORA_GRADIENT_MODE=0 --set VAPORA_ROTATION=1.5707963267948966",
+      "--set VAPORA_GRADIENT_MODE=1 --set VAPORA_ROTATION=1.5707963267948966"}},
     {"AlphaChannelOfAScene",
      "{scene} --node 0/alpha --channel 7 --vary VAPORA_ALPHA_GAIN=0:2:2",
      "Alpha Gain",
@@ -162,7 +170,14 @@ TEST_F(SweepInputTest, BadInputGivesOneLineItsExitCodeAndNoFile) {
       {"--vary VAPORA_SCALE=0:1:2 --vary VAPORA_ROTATION=0:1:2 --vary VAPORA_OFFSET_U=0:1:2",
        "once"},
       {"--vary VAPORA_SCALE=0:1:2 --vary VAPORA_ROTATION=0:1:2 --columns 2", "--columns"},
-      {"--vary VAPORA_NOISE_CHILD_1024=0:3e9:2", "32-bit"},
+      {"--vary VAPORA_NOISE_CHILD_1024=0:3e9:2", "expected an integer"},
+      {"--vary VAPORA_NOISE_CHILD_1024=0:1:3", "the 3 steps fall on 2 different values"},
+      {"--vary VAPORA_BAND1_ENABLE=0:1:3", "name the parameter alone"},
+      {"--vary 'Aspect Mode=0:3:4'", "Aspect Mode takes None (0), Custom (1), Render Settings (2)"},
+      {"--vary Rotation=0:90:3rad", "the count"},
+      {"--vary Scale=1,x", "expected a number, got 'x'"},
+      {"--vary VAPORA_SCALE=0:1:2 --set Scale=2", "also set by --set Scale=2"},
+      {"--vary Scale", "give the values"},
       {"--vary VAPORA_SCALE=0:1:10000 --cell 64", "the sheet would be"},
       {"--vary VAPORA_SCALE=0:1:2 --cell 0", "--cell"},
       {"--vary VAPORA_SCALE=0:1:2 --channel 7", "holds no shader"},
@@ -215,9 +230,9 @@ TEST_F(SweepAxisTest, ValuesAreWrittenExactlyAndLabelledAsTheEditorShowsThem) {
       {"VAPORA_GRADIENT_MODE=0:5:2",
        {"Bands", "5"},
        {"VAPORA_GRADIENT_MODE=0", "VAPORA_GRADIENT_MODE=5"}},
-      {"VAPORA_NOISE_CHILD_1024=0:1:3",
-       {"0", "1", "1"},
-       {"VAPORA_NOISE_CHILD_1024=0", "VAPORA_NOISE_CHILD_1024=1", "VAPORA_NOISE_CHILD_1024=1"}},
+      {"VAPORA_NOISE_CHILD_1024=0:2:3",
+       {"0", "1", "2"},
+       {"VAPORA_NOISE_CHILD_1024=0", "VAPORA_NOISE_CHILD_1024=1", "VAPORA_NOISE_CHILD_1024=2"}},
       {"VAPORA_BAND3_ENABLE=0:1:2",
        {"off", "on"},
        {"VAPORA_BAND3_ENABLE=false", "VAPORA_BAND3_ENABLE=true"}},
@@ -236,7 +251,8 @@ TEST_F(SweepAxisTest, ValuesAreWrittenExactlyAndLabelledAsTheEditorShowsThem) {
     for (std::size_t i = 0; i < c.labels.size(); ++i) {
       EXPECT_EQ(vh::command::AxisValueLabel(axis, i), c.labels[i]) << c.vary << " #" << i;
       if (!c.settings.empty()) {
-        EXPECT_EQ(vh::command::AxisSetting(axis, i), c.settings[i]) << c.vary << " #" << i;
+        EXPECT_EQ(axis.name + "=" + vh::command::AxisValueText(axis, i), c.settings[i])
+            << c.vary << " #" << i;
       }
     }
   }
@@ -248,7 +264,7 @@ TEST_F(SweepAxisTest, TheLastValueIsTheEndAsTyped) {
   const vh::command::SweepAxis axis =
       vh::command::ParseSweepAxis(*session_, "VAPORA_SCALE=0.7:0.1:3");
   EXPECT_EQ(axis.values.back(), 0.1);
-  EXPECT_EQ(vh::command::AxisSetting(axis, 2), "VAPORA_SCALE=0.1");
+  EXPECT_EQ(vh::command::AxisValueText(axis, 2), "0.1");
 }
 
 }  // namespace

@@ -122,6 +122,11 @@ TEST_F(WrittenPixels, BadOutputOptionsAreOneLineBeforeAnyRender) {
       "--exr-compression lzw -o " + quoted("x.exr"),
       "--bits 12 -o " + quoted("x.png"),
       "-o " + quoted("x.tif"),
+      // Options of the other format would be ignored without a word.
+      "--bits 16 -o " + quoted("x.exr"),
+      "--png-level 9 -o " + quoted("x.exr"),
+      "--half -o " + quoted("x.png"),
+      "--exr-compression zip -o " + quoted("x.png"),
   };
   for (const std::string& arguments : cases) {
     SCOPED_TRACE(arguments);
@@ -135,12 +140,20 @@ TEST_F(WrittenPixels, BadOutputOptionsAreOneLineBeforeAnyRender) {
     }
   }
   // The contact sheet takes the same options.
-  const CommandResult sheet = host(
-      "sweep --vary VAPORA_SCALE=1:2:2 --cell 16 --title '' --bits 16 --png-level 1 --half "
-      "--exr-compression none -o '" +
-      path("sheet.png") + "'");
-  EXPECT_EQ(sheet.exitCode, 0) << sheet.err;
+  for (const std::string& options :
+       {std::string("--bits 16 --png-level 1 -o ") + quoted("sheet.png"),
+        std::string("--half --exr-compression none -o ") + quoted("sheet.exr")}) {
+    const CommandResult sheet =
+        host("sweep --vary VAPORA_SCALE=1:2:2 --cell 16 --title '' " + options);
+    EXPECT_EQ(sheet.exitCode, 0) << sheet.err;
+  }
   EXPECT_TRUE(fs::exists(path("sheet.png")));
+  EXPECT_TRUE(fs::exists(path("sheet.exr")));
+  const CommandResult misplaced =
+      host("sweep --vary VAPORA_SCALE=1:2:2 --half -o " + quoted("misplaced.png"));
+  EXPECT_EQ(misplaced.err, "vapora-host: error: --half applies to OpenEXR images, and the output " +
+                               path("misplaced.png") + " is PNG\n");
+  EXPECT_FALSE(fs::exists(path("misplaced.png")));
 }
 
 }  // namespace
