@@ -55,8 +55,22 @@ function(vapora_plugin_link_settings target)
                                           -Wl,--no-undefined)
   elseif(APPLE)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports}.txt)
+    # The link-time optimiser's objects are kept, so that the debug map
+    # points at files that still exist when dsymutil reads them.
+    set(lto_objects ${CMAKE_CURRENT_BINARY_DIR}/${target}-lto-objects)
     target_link_options(${target} PRIVATE -Wl,-exported_symbols_list,${exports}.txt
-                                          -Wl,-undefined,error)
+                                          -Wl,-undefined,error -Wl,-object_path_lto,${lto_objects})
+    # The debug information for crash reports, beside the plug-in folder (a
+    # user copies the folder alone).
+    find_program(VAPORA_DSYMUTIL NAMES dsymutil dsymutil-19)
+    if(VAPORA_DSYMUTIL)
+      set(dsym ${CMAKE_BINARY_DIR}/plugins/${VAPORA_PLUGIN_LIBRARY_NAME}.dSYM)
+      add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${dsym}
+        COMMAND ${VAPORA_DSYMUTIL} $<TARGET_FILE:${target}> -o ${dsym}
+        COMMENT "Writing ${VAPORA_PLUGIN_LIBRARY_NAME}.dSYM"
+        VERBATIM)
+    endif()
   else()
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports}.map)
     target_link_options(${target} PRIVATE -Wl,--version-script=${exports}.map -Wl,-z,defs
@@ -76,7 +90,8 @@ function(vapora_plugin_link_settings target)
       COMMENT "Signing ${VAPORA_PLUGIN_LIBRARY_NAME}"
       VERBATIM)
   elseif(APPLE)
-    message(WARNING "VAPORA_CODESIGN_IDENTITY is empty: ${VAPORA_PLUGIN_LIBRARY_NAME} stays unsigned")
+    message(WARNING "VAPORA_CODESIGN_IDENTITY is empty: ${VAPORA_PLUGIN_LIBRARY_NAME} carries the "
+                    "linker's ad-hoc signature only, which a hardened host refuses (docs/building.md)")
   endif()
 endfunction()
 

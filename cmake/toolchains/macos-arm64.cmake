@@ -4,7 +4,7 @@
 # when VAPORA_CODESIGN_IDENTITY names an identity.
 if(NOT CMAKE_HOST_SYSTEM_NAME STREQUAL "Darwin")
   message(FATAL_ERROR "the macOS build needs Apple clang on a Mac (this is ${CMAKE_HOST_SYSTEM_NAME}); "
-                      "the macos-layout preset checks the plug-in folder's layout here")
+                      "the macos-arm64 preset cross-builds the plug-in here")
 endif()
 
 set(CMAKE_OSX_ARCHITECTURES arm64 CACHE STRING "" FORCE)

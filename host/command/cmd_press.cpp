@@ -33,7 +33,7 @@ std::int32_t ButtonId(Session& session, const std::string& text) {
 }
 
 // "Copy to Alpha Channel (VAPORA_BUTTON_ALPHA_COPY)" as the editor labels
-// it; a CommandError when the editor greys it out, as the host's editor then
+// it; an input error when the editor greys it out, as the host's editor then
 // takes no press.
 std::string ButtonLabel(Host& host, VhNode* node, std::int32_t id, const std::string& given) {
   for (const ParameterView& p : host.describe(node).parameters) {
@@ -42,8 +42,8 @@ std::string ButtonLabel(Host& host, VhNode* node, std::int32_t id, const std::st
     }
     const std::string label = p.label + " (" + p.symbol + ")";
     if (!p.enabled) {
-      throw CommandError("press " + given + ": " + label +
-                         " is greyed out in this node's editor; nothing was pressed");
+      throw InputError("press " + given + ": " + label +
+                       " is greyed out in this node's editor; nothing was pressed");
     }
     return label;
   }

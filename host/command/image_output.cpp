@@ -16,8 +16,8 @@ void AddImageOutputOptions(Subcommand& command, ImageOutputOptions& options) {
       .each([&options](const std::string&) { options.pngLevelGiven = true; });
   command
       .option("--exr-compression", options.exrCompression,
-              "OpenEXR compression: piz (default), zip, zips, none (all lossless) or dwaa "
-              "(lossy)")
+              "OpenEXR compression: auto (default: zip below 2048x2048 pixels, piz from "
+              "there), piz, zip, zips, none (all lossless) or dwaa (lossy)")
       .valueName("NAME")
       .each([&options](const std::string&) { options.exrCompressionGiven = true; });
   command.flag("--half", options.half,
@@ -34,7 +34,7 @@ vh::img::WriteOptions MakeWriteOptions(const ImageOutputOptions& options, int th
   }
   const auto compression = vh::img::ExrCompressionNamed(options.exrCompression);
   if (!compression) {
-    throw CommandError("--exr-compression must be piz, zip, zips, none or dwaa, not '" +
+    throw CommandError("--exr-compression must be auto, piz, zip, zips, none or dwaa, not '" +
                        options.exrCompression + "'");
   }
   vh::img::WriteOptions write;

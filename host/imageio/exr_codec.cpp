@@ -130,6 +130,7 @@ int LinesPerBlock(ExrCompression compression) {
       return 16;
     case ExrCompression::Piz:
     case ExrCompression::Dwaa:
+    case ExrCompression::Auto:  // resolved before
       break;
   }
   return 32;
@@ -152,6 +153,7 @@ Imf::Compression OpenExrCompression(ExrCompression compression) {
     case ExrCompression::Dwaa:
       return Imf::DWAA_COMPRESSION;
     case ExrCompression::Piz:
+    case ExrCompression::Auto:  // resolved for the image's size before this
       break;
   }
   return Imf::PIZ_COMPRESSION;
@@ -187,7 +189,8 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
       Imf::setGlobalThreadCount(threads);
     }
     Imf::Header header(image.width, image.height);
-    header.compression() = OpenExrCompression(options.exrCompression);
+    header.compression() = OpenExrCompression(
+        WrittenExrCompression(options.exrCompression, image.width, image.height));
     Imf::addChromaticities(header, Imf::Chromaticities());  // Rec. 709 primaries, D65
     for (const ImageRecord& record : options.records) {
       header.insert(record.key, Imf::StringAttribute(record.text));
@@ -212,14 +215,17 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
   if (!out.failure().empty()) {
     return out.failure();
   }
-  const std::string broken =
-      CheckExrWhole([&stream](std::uint64_t offset, void* data,
-                              std::size_t bytes) { return stream.readBack(offset, data, bytes); },
-                    stream.size(), image.height, LinesPerBlock(options.exrCompression));
+  const std::string broken = CheckExrWhole(
+      [&stream](std::uint64_t offset, void* data, std::size_t bytes) {
+        return stream.readBack(offset, data, bytes);
+      },
+      stream.size(), image.height,
+      LinesPerBlock(WrittenExrCompression(options.exrCompression, image.width, image.height)));
   if (!broken.empty()) {
     return !out.failure().empty() ? out.failure()
            : allocations.failed() ? "out of memory"
-                                  : "OpenEXR left the file incomplete: " + broken;
+                                  : "OpenEXR left the file incomplete (" + broken +
+                                        "), as it does when a compression task runs out of memory";
   }
   return stream.finish();
 }

@@ -77,7 +77,7 @@ SampleType StorageFor(ImageFormat format, const WriteOptions& options) {
 
 std::optional<ExrCompression> ExrCompressionNamed(std::string_view name) {
   for (const ExrCompression c : {ExrCompression::None, ExrCompression::Zip, ExrCompression::Zips,
-                                 ExrCompression::Piz, ExrCompression::Dwaa}) {
+                                 ExrCompression::Piz, ExrCompression::Dwaa, ExrCompression::Auto}) {
     if (name == ExrCompressionName(c)) {
       return c;
     }
@@ -97,8 +97,18 @@ std::string_view ExrCompressionName(ExrCompression compression) {
       return "piz";
     case ExrCompression::Dwaa:
       return "dwaa";
+    case ExrCompression::Auto:
+      return "auto";
   }
   return "?";
+}
+
+ExrCompression WrittenExrCompression(ExrCompression compression, int width, int height) {
+  if (compression != ExrCompression::Auto) {
+    return compression;
+  }
+  return static_cast<long long>(width) * height >= kAutoPizFromPixels ? ExrCompression::Piz
+                                                                      : ExrCompression::Zip;
 }
 
 std::string WriteImage(platform::OutputFile& out, ImageFormat format, const ImageBuffer& image,

@@ -29,9 +29,19 @@ enum class ImageFormat { Png, Exr };
 std::optional<ImageFormat> ImageFormatOf(const std::filesystem::path& path);
 
 // OpenEXR's compressions that a render can ask for; all but DWAA are
-// lossless. PIZ is the default: on this shader's images it writes faster
-// than ZIP and a smaller file.
-enum class ExrCompression { None, Zip, Zips, Piz, Dwaa };
+// lossless. Auto, the default, is the faster of ZIP and PIZ for the image's
+// size as measured on this shader's images (docs/performance.md): PIZ
+// spends a fixed time on each block of 32 lines, which small images feel
+// most, and writes the smaller file.
+enum class ExrCompression { None, Zip, Zips, Piz, Dwaa, Auto };
+
+// Images of this many pixels and more are written with PIZ by Auto, smaller
+// ones with ZIP.
+inline constexpr long long kAutoPizFromPixels = 2048LL * 2048LL;
+
+// What the file is written with: Auto resolved for the size, the others as
+// they are.
+ExrCompression WrittenExrCompression(ExrCompression compression, int width, int height);
 
 std::optional<ExrCompression> ExrCompressionNamed(std::string_view name);  // "zip", ...
 std::string_view ExrCompressionName(ExrCompression compression);
@@ -39,9 +49,9 @@ std::string_view ExrCompressionName(ExrCompression compression);
 struct WriteOptions {
   int pngBitsPerChannel = 8;  // 8 or 16
   int pngLevel = 6;           // zlib's compression level, 0 (none) to 9 (smallest)
-  ExrCompression exrCompression = ExrCompression::Piz;
-  bool exrHalf = false;              // 16-bit half floats instead of 32-bit floats
-  int threads = 0;                   // encoder threads; 0: every core
+  ExrCompression exrCompression = ExrCompression::Auto;
+  bool exrHalf = false;                   // 16-bit half floats instead of 32-bit floats
+  int threads = 0;                        // encoder threads; 0: every core
   std::vector<ImageRecord> records = {};  // what made the image (image_records.h)
 };
 

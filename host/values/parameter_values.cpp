@@ -7,6 +7,7 @@
 
 #include "resources/token_cursor.h"
 #include "scene/cli_values.h"
+#include "scene/json_text.h"
 
 namespace vh::values {
 
@@ -34,13 +35,10 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// A user's text in a message: quoted, control characters escaped, long
+// texts cut, as the scene reader quotes.
 std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += '\'';
-  quoted += text;
-  quoted += '\'';
-  return quoted;
+  return scene::QuoteForMessage(std::string(text));
 }
 
 // Four significant digits as the editor shows them; whole numbers of five

@@ -216,7 +216,7 @@ TEST_F(ParameterValues, PressSaysWhatItCouldNotDo) {
   ASSERT_EQ(host("press VAPORA_BUTTON_ALPHA_COPY -o " + scene).exitCode, 0);
   const std::string saved = read("alpha.json");
   r = host("press 'Copy to Alpha Channel' " + scene + " --node 0/alpha -o " + scene);
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 3);  // the node, not the command line, refuses
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(
       r.err,
