@@ -355,14 +355,19 @@ std::string OutputFile::finishReplaced() {
       SyncFile(fd_) != 0) {
     fail(SystemReason());
   }
-  // Whatever a write or the system lost, a shorter file is not put in place.
-  if (failure_.empty() && SizeOfFile(fd_) != static_cast<std::int64_t>(end_)) {
-    fail("the file came out shorter than written");
-  }
   // Written through our descriptor, the file is ours; a name swapped for a
   // link meanwhile must not be renamed into place.
   if (failure_.empty() && !IsSameFile(fd_, temporary_)) {
     fail("its temporary file was replaced while it was written");
+  }
+  // Whatever a write or the system lost, a shorter file is not put in place.
+  if (failure_.empty()) {
+    const std::int64_t size = SizeOfFile(fd_);
+    if (size < 0) {
+      fail(SystemReason());
+    } else if (size != static_cast<std::int64_t>(end_)) {
+      fail("the file came out shorter than written");
+    }
   }
   if (CloseFile(fd_) != 0) {
     fail(SystemReason());
