@@ -105,9 +105,21 @@ function(vapora_plugin_help_document)
     message(FATAL_ERROR "VAPORA_HELP_DOCUMENT: no such file: ${VAPORA_HELP_DOCUMENT}")
   endif()
   set(target ${VAPORA_PLUGIN_DIR}/vaporashader.pdf)
-  add_custom_command(OUTPUT ${target}
-    COMMAND ${CMAKE_COMMAND} -E copy ${VAPORA_HELP_DOCUMENT} ${target}
-    DEPENDS ${VAPORA_HELP_DOCUMENT}
+  set(copies COMMAND ${CMAKE_COMMAND} -E copy ${VAPORA_HELP_DOCUMENT} ${target})
+  set(sources ${VAPORA_HELP_DOCUMENT})
+  set(outputs ${target})
+  # The same manual as HTML travels with it when it lies beside the PDF.
+  get_filename_component(folder ${VAPORA_HELP_DOCUMENT} DIRECTORY)
+  get_filename_component(stem ${VAPORA_HELP_DOCUMENT} NAME_WE)
+  if(EXISTS ${folder}/${stem}.html)
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${folder}/${stem}.html
+         ${VAPORA_PLUGIN_DIR}/vaporashader.html)
+    list(APPEND sources ${folder}/${stem}.html)
+    list(APPEND outputs ${VAPORA_PLUGIN_DIR}/vaporashader.html)
+  endif()
+  add_custom_command(OUTPUT ${outputs}
+    ${copies}
+    DEPENDS ${sources}
     COMMENT "Copying the help document vaporashader.pdf")
-  add_custom_target(vapora_help_document ALL DEPENDS ${target})
+  add_custom_target(vapora_help_document ALL DEPENDS ${outputs})
 endfunction()

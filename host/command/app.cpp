@@ -34,6 +34,9 @@ constexpr const char* kRenderingCommands[] = {"render", "sweep", "bench"};
 
 // --threads or -q before a command that has no use for them.
 void CheckGlobalOptions(const GlobalOptions& global, const std::string& command) {
+  if (global.verbose && command == "bench") {
+    throw CommandError("-v applies to render and sweep, not bench");
+  }
   if (command.empty() || std::find(std::begin(kRenderingCommands), std::end(kRenderingCommands),
                                    command) != std::end(kRenderingCommands)) {
     return;
@@ -43,6 +46,9 @@ void CheckGlobalOptions(const GlobalOptions& global, const std::string& command)
   }
   if (global.quiet) {
     throw CommandError("-q applies to render, sweep and bench, not " + command);
+  }
+  if (global.verbose) {
+    throw CommandError("-v applies to render and sweep, not " + command);
   }
 }
 
@@ -131,7 +137,12 @@ void AddThreadsOption(Subcommand& command, int& threads) {
 }
 
 void AddQuietFlag(Subcommand& command, bool& quiet) {
-  command.flag("-q,--quiet", quiet, "no progress display");
+  command.flag("-q,--quiet", quiet, "print nothing on success: no progress display, no summary");
+}
+
+void AddVerboseFlag(Subcommand& command, bool& verbose) {
+  command.flag("-v,--verbose", verbose,
+               "also a line for each phase as it ends (start-up, sampling, writing)");
 }
 
 std::unique_ptr<Session> OpenSession(const GlobalOptions& global) {
@@ -163,6 +174,7 @@ int Run(int argc, char** argv) {
       .repeatable()
       .commaSeparated();
   line.flag("-q,--quiet", global.quiet, "no progress display (render, sweep, bench)");
+  line.flag("-v,--verbose", global.verbose, "a line for each phase (render, sweep)");
   line.versionRuns([&global] { return RunVersion(global); });
 
   AddInfoCommand(line, global);

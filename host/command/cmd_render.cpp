@@ -32,6 +32,7 @@ struct RenderOptions {
   int channel = 0;
   ImageOutputOptions image;
   bool quiet = false;
+  bool verbose = false;
   bool timings = false;
   bool frameAspect = false;
 };
@@ -42,6 +43,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   const auto started = std::chrono::steady_clock::now();
+  const bool quiet = CommandQuiet(global, options.quiet);
+  PhaseProgress progress(quiet, options.verbose || global.verbose);
   std::string error;
   auto size = vh::cli::ParseImageSize(options.size, error);
   if (!size) {
@@ -85,8 +88,12 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   const double startUp = SecondsSince(started);
 
   vh::render::RenderObserver observer;
-  if (ShowsProgress(CommandQuiet(global, options.quiet))) {
-    observer.progress = ShowProgress;
+  observer.samplingBegins = [&progress] { progress.begin("sampling"); };
+  // Only a display polls: the polling would cost the render its interval.
+  if (progress.shown()) {
+    observer.progress = [&progress](int done, int total) {
+      progress.update(static_cast<double>(done) / total);
+    };
   }
   const auto allocating = std::chrono::steady_clock::now();
   // The render goes straight into the file's sample type; its pages are
@@ -99,20 +106,27 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   vh::render::Render(*session->host().tables().shader, job, sink, &stats, &observer);
 
   const auto writing = std::chrono::steady_clock::now();
+  progress.begin("writing");
   // The encoders run on as many threads as the render did.
   vh::img::WriteOptions encoding = write;
   encoding.threads = stats.threads;
   encoding.records = std::move(records);
+  if (progress.shown()) {
+    encoding.progress = [&progress](double done) { progress.update(done); };
+  }
   const std::string failure = vh::img::WriteImage(*out, plan.format, image, encoding);
   if (!failure.empty()) {
     throw OutputError(failure);
   }
   const double written = SecondsSince(writing);
+  progress.end();
   std::FILE* report = ReportStream(out.get());
-  std::fprintf(report, "%s: %dx%d%s, %s, %.3f s, %.0f samples/s\n",
-               OutputName(options.output.name).c_str(), job.width, job.height,
-               job.hasAlpha ? " with alpha" : "", Counted(stats.threads, "thread").c_str(),
-               stats.seconds, stats.samplesPerSecond);
+  if (!quiet) {
+    std::fprintf(report, "%s: %dx%d%s, %s, %.3f s (%s), %.0f samples/s\n",
+                 OutputName(options.output.name).c_str(), job.width, job.height,
+                 job.hasAlpha ? " with alpha" : "", Counted(stats.threads, "thread").c_str(),
+                 progress.totalSeconds(), progress.phaseList().c_str(), stats.samplesPerSecond);
+  }
   if (options.timings) {
     std::fprintf(report,
                  "timings: start-up %.6f s, before sampling %.6f s, sampling %.6f s, after "
@@ -139,10 +153,11 @@ void AddRenderCommand(CommandLine& line, GlobalOptions& global) {
   AddChannelOption(command, options->channel);
   AddImageOutputOptions(command, options->image);
   AddQuietFlag(command, options->quiet);
+  AddVerboseFlag(command, options->verbose);
   command.flag("--frame-aspect", options->frameAspect, kFrameAspectHelp);
   command.flag("--timings", options->timings,
-               "also print how long each phase took: start-up, before sampling, sampling, after "
-               "sampling, writing");
+               "also print the phases' times to the microsecond in one line, -q or not: start-up, "
+               "before sampling, sampling, after sampling, writing");
   command.examples(
       {"vapora-host render -o out.png --size 1920x1080 --frame-aspect   # round on 16:9",
        "vapora-host render scene.json --set VAPORA_SCALE=2 -o out.exr",

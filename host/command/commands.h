@@ -17,6 +17,7 @@ struct GlobalOptions {
   // Given before the command; the commands that render take them after it too.
   std::vector<int> threads;
   bool quiet = false;
+  bool verbose = false;
 };
 
 // Options of the commands that work on one node of a scene.
@@ -35,6 +36,8 @@ void AddNodeOptions(Subcommand& command, NodeOptions& options, bool scenePositio
 
 // -q/--quiet, for the commands that show progress.
 void AddQuietFlag(Subcommand& command, bool& quiet);
+// -v/--verbose: the phases of the commands that render, one line each.
+void AddVerboseFlag(Subcommand& command, bool& verbose);
 // --channel N and --threads N of the commands that render.
 void AddChannelOption(Subcommand& command, int& channel);
 void AddThreadsOption(Subcommand& command, int& threads);

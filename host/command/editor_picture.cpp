@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numbers>
 
 #include "command/editor_canvas.h"
 #include "command/shown_value.h"
 #include "core/description.h"
 #include "core/gradient.h"
+#include "values/parameter_values.h"
 
 namespace vh::command {
 namespace {
@@ -98,20 +98,16 @@ int HeightOf(Control control) {
 
 // Where the slider's knob sits: the shown value between the slider's ends.
 double SliderShare(const res::DescParam* param, double value) {
-  const std::string low = Attribute(param, "MINSLIDER");
-  const std::string high = Attribute(param, "MAXSLIDER");
-  if (low.empty() || high.empty()) {
+  if (param == nullptr) {
     return 0.0;
   }
-  if (Attribute(param, "UNIT") == "DEGREE") {
-    value = value * 180.0 / std::numbers::pi;
-  }
-  const double a = std::strtod(low.c_str(), nullptr);
-  const double b = std::strtod(high.c_str(), nullptr);
-  if (!(b > a) || !std::isfinite(value)) {
+  const auto low = values::NumericAttribute(*param, "MINSLIDER");
+  const auto high = values::NumericAttribute(*param, "MAXSLIDER");
+  const double shown = values::ShownNumber(*param, value);
+  if (!low || !high || !(*high > *low) || !std::isfinite(shown)) {
     return 0.0;
   }
-  return std::clamp((value - a) / (b - a), 0.0, 1.0);
+  return std::clamp((shown - *low) / (*high - *low), 0.0, 1.0);
 }
 
 class Painter {

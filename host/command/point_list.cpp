@@ -66,7 +66,7 @@ void PointListReader::feed(std::string_view piece) {
       if (partial_.size() + part.size() > kMostPointLineBytes) {
         ++lineNumber_;
         throw InputError(shownName_ + ", line " + std::to_string(lineNumber_) + ": longer than " +
-                           std::to_string(kMostPointLineBytes) + " bytes");
+                         std::to_string(kMostPointLineBytes) + " bytes");
       }
       partial_.append(part);
       return;
@@ -94,7 +94,7 @@ void PointListReader::finish() {
              (badLines_ > 2 ? "s" : "") + ")";
     }
     throw InputError(shownName_ + ", line " + std::to_string(firstBadLine_) + ": " + firstError_ +
-                       more);
+                     more);
   }
 }
 
@@ -102,7 +102,7 @@ void PointListReader::line(std::string_view text) {
   ++lineNumber_;
   if (text.size() > kMostPointLineBytes) {
     throw InputError(shownName_ + ", line " + std::to_string(lineNumber_) + ": longer than " +
-                       std::to_string(kMostPointLineBytes) + " bytes");
+                     std::to_string(kMostPointLineBytes) + " bytes");
   }
   const std::string_view point = Trimmed(text.substr(0, text.find('#')));
   if (point.empty()) {
@@ -122,7 +122,7 @@ void PointListReader::line(std::string_view text) {
   }
   if (points_.size() == kMostPoints) {
     throw InputError(shownName_ + ", line " + std::to_string(lineNumber_) + ": more than " +
-                       std::to_string(kMostPoints) + " points; sample them in parts");
+                     std::to_string(kMostPoints) + " points; sample them in parts");
   }
   points_.push_back(*p);
 }

@@ -152,7 +152,17 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
     }
     Imf::OutputFile file(stream, header, threads);
     file.setFrameBuffer(frame);
-    file.writePixels(image.height);
+    // In pieces of whole line blocks, for the progress display; the file is
+    // the same bytes however the lines are handed over.
+    const int piece = options.progress ? std::max(256, image.height / 50) : image.height;
+    for (int done = 0; done < image.height;) {
+      const int lines = std::min(piece, image.height - done);
+      file.writePixels(lines);
+      done += lines;
+      if (options.progress) {
+        options.progress(static_cast<double>(done) / image.height);
+      }
+    }
   } catch (const std::exception& e) {
     return out.failure().empty() ? OneLine(e.what()) : out.failure();
   }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,8 @@ struct WriteOptions {
   bool exrHalf = false;                   // 16-bit half floats instead of 32-bit floats
   int threads = 0;                        // encoder threads; 0: every core
   std::vector<ImageRecord> records = {};  // what made the image (image_records.h)
+  // How far the encoding is, of 1, called on the writing thread now and then.
+  std::function<void(double done)> progress = {};
 };
 
 // What WriteImage refuses whatever the image: "" or the reason. Lets a

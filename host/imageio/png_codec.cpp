@@ -96,6 +96,7 @@ std::string WritePng(platform::OutputFile& out, const ImageBuffer& image,
   encoding.level = options.pngLevel;
   encoding.threads = options.threads > 0 ? options.threads : platform::UsableCores();
   encoding.records = &options.records;
+  encoding.progress = &options.progress;
   return EncodePng(copy ? *copy : image, encoding,
                    [&out](const std::uint8_t* data, std::size_t size) {
                      return out.write(data, size) ? std::string() : out.failure();

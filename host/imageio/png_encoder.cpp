@@ -353,6 +353,9 @@ std::string EncodePng(const ImageBuffer& image, const PngEncoding& encoding,
     failure = write(strip.chunk.data(), strip.chunk.size());
     adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.filteredBytes));
     std::vector<std::uint8_t>().swap(strip.chunk);
+    if (encoding.progress != nullptr && *encoding.progress) {
+      (*encoding.progress)(static_cast<double>(s + 1) / count);
+    }
   }
   stop.store(true);
   for (std::thread& worker : workers) {

@@ -30,6 +30,7 @@ struct PngEncoding {
   int threads = 1;  // 1 deflates on the calling thread
   // Text records after the colour chunks, which every file has.
   const std::vector<ImageRecord>* records = nullptr;
+  const std::function<void(double done)>* progress = nullptr;  // after each strip written
 };
 
 // Writes the bytes of the file in order; answers an empty string or why the

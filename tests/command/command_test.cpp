@@ -306,3 +306,31 @@ TEST_F(CommandTest, FrameAspectKeepsARoundPatternRoundOnAnyFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// -q: nothing at all on success; the default: one summary line with the
+// whole time and each phase; -v: a line per phase as well, on standard error.
+TEST_F(CommandTest, QuietSaysNothingAndVerboseNamesEachPhase) {
+  const std::string out = " -o '" + path("p.png") + "' --size 32";
+  const CommandResult quiet = host("render -q" + out);
+  ASSERT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.out + quiet.err, "");
+  const CommandResult plain = host("render" + out);
+  ASSERT_EQ(plain.exitCode, 0);
+  EXPECT_THAT(plain.out,
+              testing::MatchesRegex(".*p.png: 32x32, [0-9]+ threads?, [0-9.]+ s \\(start-up "
+                                    "[0-9.]+ s, sampling [0-9.]+ s, writing [0-9.]+ "
+                                    "s\\), [0-9]+ samples/s\n"));
+  EXPECT_EQ(plain.err, "");
+  const CommandResult verbose = host("render -v" + out);
+  ASSERT_EQ(verbose.exitCode, 0);
+  EXPECT_THAT(verbose.err, testing::MatchesRegex("start-up +[0-9.]+ s\nsampling +[0-9.]+ s\n"
+                                                 "writing +[0-9.]+ s\n"));
+  // --timings is asked for by name, so -q keeps it (bench --commands reads it).
+  const CommandResult timed = host("render -q --timings" + out);
+  EXPECT_THAT(timed.out, StartsWith("timings: start-up "));
+  EXPECT_EQ(Lines(timed.out).size(), 1u);
+}
+
+}  // namespace

@@ -301,9 +301,10 @@ TEST_F(OutputFiles, DashIsStandardOutputForImagesAndScenes) {
     EXPECT_EQ(piped.out, read(c.file));
     fs::remove(dir_ / c.file);
   }
-  // The report moves to standard error, out of the image's way.
-  const CommandResult r = host("render " + std::string(kSmall) + " -o -");
+  // The report moves to standard error, out of the image's way; -q has none.
+  const CommandResult r = host("render --size 24x16 -o -");
   EXPECT_THAT(r.err, HasSubstr("standard output: 24x16"));
+  EXPECT_EQ(host("render " + std::string(kSmall) + " -o -").err, "");
   EXPECT_TRUE(names().empty());
 }
 

@@ -117,7 +117,7 @@ TEST(UsableCores, TheCommandRendersOnTheCoresItMayUse) {
   // The report goes to standard error when the image goes to standard output.
   const vapora_test::CommandResult r =
       vapora_test::RunShell("taskset -c " + std::to_string(first) + " " +
-                            vapora_test::HostLine("render -q --size 256 -o - 2>&1 >/dev/null"));
+                            vapora_test::HostLine("render --size 256 -o - 2>&1 >/dev/null"));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_THAT(r.out, HasSubstr(", 1 thread,"));
 }

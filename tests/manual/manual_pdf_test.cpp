@@ -146,6 +146,34 @@ TEST_F(ManualTest, HoldsNoPlaceholders) {
   }
 }
 
+// Artists read labels: a parameter's name (VAPORA_...) appears only in the
+// tables' id column, which ends a row, and in the appendix of command lines.
+TEST_F(ManualTest, NamesParametersOnlyInTheIdColumnAndTheAppendix) {
+  std::string page = ReadFile(fs::path(pdf_).replace_extension(".html"));
+  const auto appendix = page.find("<section id=\"appendix");
+  const auto about = page.find("<section id=\"about");
+  ASSERT_NE(appendix, std::string::npos);
+  ASSERT_NE(about, std::string::npos);
+  ASSERT_LT(appendix, about);
+  page.erase(appendix, about - appendix);
+  int inIdColumn = 0;
+  for (auto at = page.find("VAPORA_"); at != std::string::npos; at = page.find("VAPORA_", at + 1)) {
+    const auto cellStart = page.rfind("<td>", at);
+    const auto cellEnd = page.find("</td>", at);
+    ASSERT_NE(cellStart, std::string::npos);
+    ASSERT_NE(cellEnd, std::string::npos);
+    const std::string cell = page.substr(cellStart, cellEnd - cellStart);
+    const auto rowEnd = page.find_first_not_of(" \n", cellEnd + 5);
+    const bool lastCell = rowEnd != std::string::npos && page.compare(rowEnd, 5, "</tr>") == 0;
+    EXPECT_TRUE(lastCell && cell.find("</td>") == std::string::npos &&
+                cell.find("<tr") == std::string::npos)
+        << "a parameter name outside the id column: ..." << page.substr(at - 80, 160);
+    ++inIdColumn;
+  }
+  EXPECT_GE(inIdColumn, 29);  // every id of the tables
+  EXPECT_EQ(page.find("vapora-host"), std::string::npos) << "a command line outside the appendix";
+}
+
 // The same manual as one HTML file beside the PDF, its pictures inside it.
 TEST_F(ManualTest, HasItsHtmlTwinBesideIt) {
   const fs::path html = fs::path(pdf_).replace_extension(".html");

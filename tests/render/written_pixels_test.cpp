@@ -139,16 +139,18 @@ TEST_F(WrittenPixels, BadOutputOptionsAreOneLineBeforeAnyRender) {
       EXPECT_EQ(entry.path().filename(), "stderr.txt");
     }
   }
-  // The contact sheet takes the same options.
-  for (const std::string& options :
-       {std::string("--bits 16 --png-level 1 -o ") + quoted("sheet.png"),
-        std::string("--half --exr-compression none -o ") + quoted("sheet.exr")}) {
+  // The contact sheet takes the same options (OpenEXR's where the build has it).
+  std::vector<std::string> sheets = {"--bits 16 --png-level 1 -o " + quoted("sheet.png")};
+  if (vh::img::OpenExrAvailable()) {
+    sheets.push_back("--half --exr-compression none -o " + quoted("sheet.exr"));
+  }
+  for (const std::string& options : sheets) {
     const CommandResult sheet =
         host("sweep --vary VAPORA_SCALE=1:2:2 --cell 16 --title '' " + options);
     EXPECT_EQ(sheet.exitCode, 0) << sheet.err;
   }
   EXPECT_TRUE(fs::exists(path("sheet.png")));
-  EXPECT_TRUE(fs::exists(path("sheet.exr")));
+  EXPECT_EQ(fs::exists(path("sheet.exr")), vh::img::OpenExrAvailable());
   const CommandResult misplaced =
       host("sweep --vary VAPORA_SCALE=1:2:2 --half -o " + quoted("misplaced.png"));
   EXPECT_EQ(misplaced.err, "vapora-host: error: --half applies to OpenEXR images, and the output " +
