@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <optional>
 
 #include "command/command_error.h"
 #include "command/commands.h"
 #include "command/node_path.h"
 #include "command/overrides.h"
+#include "platform/message_text.h"
 #include "platform/standard_streams.h"
 
 #ifndef VAPORA_VERSION
@@ -68,10 +70,15 @@ int RunAction(const Action& action, const GlobalOptions& global, const std::stri
     CheckGlobalOptions(global, command);
     return action ? action() : kUsageExitCode;
   } catch (const CommandError& error) {
-    std::fprintf(stderr, "vapora-host: error: %s\n", error.what());
+    std::fprintf(stderr, "vapora-host: error: %s\n",
+                 platform::EscapedForMessage(error.what()).c_str());
     return error.exitCode();
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "vapora-host: error: out of memory\n");
+    return kUsageExitCode;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "vapora-host: internal error: %s\n", error.what());
+    std::fprintf(stderr, "vapora-host: internal error: %s\n",
+                 platform::EscapedForMessage(error.what()).c_str());
     return kInternalExitCode;
   }
 }
@@ -197,7 +204,8 @@ int Main(int argc, char** argv) {
   const int exitCode = Run(argc, argv);
   const std::string failure = platform::CloseStandardOutput();
   if (!failure.empty() && exitCode == 0) {
-    std::fprintf(stderr, "vapora-host: error: cannot write standard output: %s\n", failure.c_str());
+    std::fprintf(stderr, "vapora-host: error: cannot write standard output: %s\n",
+                 platform::EscapedForMessage(failure).c_str());
     return kOutputExitCode;
   }
   return exitCode;

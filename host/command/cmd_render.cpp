@@ -2,8 +2,10 @@
 // or OpenEXR image from many threads, with the alpha channel as the image's
 // alpha when the material has one.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "command/command_error.h"
 #include "command/commands.h"
@@ -23,6 +25,19 @@
 
 namespace vh::command {
 namespace {
+
+// The image the render fills; a size the memory cannot hold is one line.
+vh::img::ImageBuffer UnsetImage(vh::img::SampleType type, int width, int height, int channels) {
+  try {
+    return vh::img::ImageBuffer::Unset(type, width, height, channels);
+  } catch (const std::bad_alloc&) {
+    constexpr std::size_t kBytes[] = {8, 4, 2, 1, 2};  // by SampleType
+    const double mib = static_cast<double>(width) * height * channels *
+                       static_cast<double>(kBytes[static_cast<int>(type)]) / (1 << 20);
+    throw CommandError("out of memory for an image of " + std::to_string(width) + "x" +
+                       std::to_string(height) + " (" + std::to_string(std::llround(mib)) + " MiB)");
+  }
+}
 
 struct RenderOptions {
   NodeOptions node;
@@ -99,7 +114,7 @@ int RunRender(const GlobalOptions& global, const RenderOptions& options) {
   // The render goes straight into the file's sample type; its pages are
   // first touched by the workers that fill them.
   vh::img::ImageBuffer image =
-      vh::img::ImageBuffer::Unset(plan.storage, job.width, job.height, job.hasAlpha ? 4 : 3);
+      UnsetImage(plan.storage, job.width, job.height, job.hasAlpha ? 4 : 3);
   const double allocation = SecondsSince(allocating);
   ImageSink sink(image);
   vh::render::RenderStats stats;

@@ -7,6 +7,7 @@
 #include "command/command_error.h"
 #include "command/commands.h"
 #include "command/output_target.h"
+#include "platform/message_text.h"
 
 namespace vh::command {
 
@@ -44,7 +45,8 @@ void AddSceneCommand(CommandLine& line, GlobalOptions& global) {
     }
     session->save(*out);
     std::fprintf(ReportStream(out.get()), "wrote %s\n",
-                 output->name == "-" ? "the scene to standard output" : output->name.c_str());
+                 output->name == "-" ? "the scene to standard output"
+                                     : platform::EscapedForMessage(output->name).c_str());
     return 0;
   });
 }

@@ -8,6 +8,7 @@
 
 #include "command/closest_match.h"
 #include "command/command_error.h"
+#include "platform/message_text.h"
 
 namespace vh::command {
 
@@ -303,7 +304,8 @@ std::optional<int> CommandLine::parse(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& help) {
     return app_->exit(help);
   } catch (const CLI::ParseError& error) {
-    std::fprintf(stderr, "%s: %s\n", name_.c_str(), explain(error.what()).c_str());
+    std::fprintf(stderr, "%s: %s\n", name_.c_str(),
+                 platform::EscapedForMessage(explain(error.what())).c_str());
     return kUsageExitCode;
   }
   if (!versionAsked_ && app_->get_subcommands().empty()) {

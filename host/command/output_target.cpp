@@ -89,9 +89,14 @@ std::unique_ptr<platform::OutputFile> OpenOutput(const std::string& name, bool n
   if (!out) {
     throw OutputError("cannot write '" + name + "': " + reason);
   }
-  if (binary && out->isStandardOutput() && platform::IsTerminal(stdout)) {
-    throw OutputError("cannot write '" + name +
-                      "': standard output is a terminal; redirect it to a file or a pipe");
+  // By any name (/dev/stderr, /dev/fd/0, /dev/pts/N, a link to one): what
+  // the output's descriptor ends at.
+  if (binary && out->goesToTerminal()) {
+    throw OutputError(
+        "cannot write '" + name + "': " +
+        (out->isStandardOutput()
+             ? "standard output is a terminal; redirect it to a file or a pipe"
+             : "it is a terminal, which image bytes would garble; name a file or a pipe"));
   }
   return out;
 }

@@ -25,7 +25,10 @@ std::vector<double> Steps(double from, double to, std::int32_t count) {
       steps.push_back(to);  // exactly the end the user typed
     } else {
       const double t = static_cast<double>(i) / static_cast<double>(n - 1);
-      steps.push_back(from + (to - from) * t);
+      const double span = to - from;
+      // Ends too far apart for their difference to be a number are weighed
+      // instead, which cannot overflow.
+      steps.push_back(std::isfinite(span) ? from + span * t : from * (1.0 - t) + to * t);
     }
   }
   return steps;
@@ -93,6 +96,11 @@ std::vector<double> RangeValues(const res::DescParam& param, Naming naming,
     }
   }
   std::vector<double> steps = Steps(ends[0], ends[1], *count);
+  for (const double v : steps) {
+    if (!std::isfinite(v)) {
+      throw CommandError(context + "a step is not a finite number");
+    }
+  }
   if (param.kind == res::ParamKind::Float) {
     return steps;
   }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/message_text.h"
+
 namespace vh::command {
 
 // "1 thread", "4 threads".
@@ -13,9 +15,10 @@ inline std::string Counted(long long n, const std::string& one) {
   return Counted(n, one, one + "s");
 }
 
-// An output as a report names it: -o - is standard output.
+// An output as a report names it: -o - is standard output; a name's control
+// characters are spelled out.
 inline std::string OutputName(const std::string& name) {
-  return name == "-" ? "standard output" : name;
+  return name == "-" ? "standard output" : platform::EscapedForMessage(name);
 }
 
 }  // namespace vh::command

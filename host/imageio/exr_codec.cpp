@@ -10,14 +10,17 @@
 #include <ImfThreading.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "imageio/codecs.h"
+#include "imageio/exr_check.h"
 #include "imageio/exr_compression.h"
 #include "imageio/half_float.h"
 #include "platform/usable_cores.h"
@@ -77,11 +80,61 @@ class ExrOutput : public Imf::OStream {
     return out_.failure();
   }
 
+  std::uint64_t size() const { return out_.seekable() ? out_.end() : memory_.size(); }
+
+  bool readBack(std::uint64_t offset, void* data, std::size_t bytes) {
+    if (out_.seekable()) {
+      return out_.readBack(offset, data, bytes);
+    }
+    std::memcpy(data, memory_.data() + offset, bytes);
+    return true;
+  }
+
  private:
   platform::OutputFile& out_;
   std::vector<char> memory_;
   std::uint64_t at_ = 0;
 };
+
+// OpenEXR's compression tasks catch what they throw, a lack of memory too,
+// and the library may then return with blocks left out; an allocation that
+// failed meanwhile is what names such a failure.
+std::atomic<bool> g_allocationFailed{false};
+
+void NoteFailedAllocation() {
+  g_allocationFailed.store(true);
+  throw std::bad_alloc();
+}
+
+class AllocationWatch {
+ public:
+  AllocationWatch() : before_(std::set_new_handler(NoteFailedAllocation)) {
+    g_allocationFailed.store(false);
+  }
+  ~AllocationWatch() { std::set_new_handler(before_); }
+  AllocationWatch(const AllocationWatch&) = delete;
+  AllocationWatch& operator=(const AllocationWatch&) = delete;
+  bool failed() const { return g_allocationFailed.load(); }
+
+ private:
+  std::new_handler before_;
+};
+
+// Lines in each block of the file, as the format fixes them.
+int LinesPerBlock(ExrCompression compression) {
+  switch (compression) {
+    case ExrCompression::None:
+    case ExrCompression::Zips:
+      return 1;
+    case ExrCompression::Zip:
+      return 16;
+    case ExrCompression::Piz:
+    case ExrCompression::Dwaa:
+    case ExrCompression::Auto:  // resolved before
+      break;
+  }
+  return 32;
+}
 
 }  // namespace
 
@@ -128,6 +181,7 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
   const char* pixels = std::visit(
       [](const auto& v) { return reinterpret_cast<const char*>(v.data()); }, source.samples);
   ExrOutput stream(out);
+  const AllocationWatch allocations;
   try {
     // OpenEXR compresses the blocks of lines on its global pool's threads.
     const int threads = options.threads > 0 ? options.threads : platform::UsableCores();
@@ -164,7 +218,24 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
       }
     }
   } catch (const std::exception& e) {
-    return out.failure().empty() ? OneLine(e.what()) : out.failure();
+    return !out.failure().empty() ? out.failure()
+           : allocations.failed() ? "out of memory"
+                                  : OneLine(e.what());
+  }
+  if (!out.failure().empty()) {
+    return out.failure();
+  }
+  const std::string broken = CheckExrWhole(
+      [&stream](std::uint64_t offset, void* data, std::size_t bytes) {
+        return stream.readBack(offset, data, bytes);
+      },
+      stream.size(), image.height,
+      LinesPerBlock(WrittenExrCompression(options.exrCompression, image.width, image.height)));
+  if (!broken.empty()) {
+    return !out.failure().empty() ? out.failure()
+           : allocations.failed() ? "out of memory"
+                                  : "OpenEXR left the file incomplete (" + broken +
+                                        "), as it does when a compression task runs out of memory";
   }
   return stream.finish();
 }

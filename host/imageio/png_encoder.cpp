@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -22,6 +25,35 @@ constexpr std::size_t kWindow = 32768;  // deflate's window: the dictionary a st
 // Strips of about this many filtered bytes: enough to keep the cost of
 // priming and closing each one small, and many strips for a large image.
 constexpr std::size_t kStripBytes = std::size_t{512} * 1024;
+
+// What a strip taken after another failed says: nothing of its own.
+constexpr const char* kStopped = "stopped";
+
+// For tests, VAPORA_PNG_FAULT=K fails strip K (from 0) as a lack of memory
+// would, and the worker holding strip K-1 waits (up to two seconds) until
+// that failure stopped the others, so that a strip taken before the stop
+// and looked at after it is sure to happen.
+int FaultyStrip() {
+  static const int strip = [] {
+    const char* text = std::getenv("VAPORA_PNG_FAULT");
+    int k = -1;
+    if (text != nullptr) {
+      const char* end = text + std::strlen(text);
+      const auto [stop, ec] = std::from_chars(text, end, k);
+      if (ec != std::errc() || stop != end || k < 1) {
+        k = -1;
+      }
+    }
+    return k;
+  }();
+  return strip;
+}
+
+void WaitForStop(const std::atomic<bool>& stop) {
+  for (int i = 0; i < 2000 && !stop.load(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 void PutBigEndian(std::uint8_t* out, std::uint32_t value) {
   out[0] = static_cast<std::uint8_t>(value >> 24);
@@ -306,20 +338,34 @@ std::string EncodePng(const ImageBuffer& image, const PngEncoding& encoding,
   const int count = static_cast<int>(strips.size());
   std::atomic<int> nextStrip{0};
   std::atomic<bool> stop{false};
+  std::atomic<const char*> firstFailure{nullptr};
+  const int faulty = FaultyStrip();
+  // Every strip taken is marked done, even one taken just before another
+  // failed: the writer waits for the strips in order.
   const auto work = [&] {
     std::optional<StripEncoder> encoder;
-    for (int s = nextStrip.fetch_add(1); s < count && !stop.load(); s = nextStrip.fetch_add(1)) {
+    for (int s = nextStrip.fetch_add(1); s < count; s = nextStrip.fetch_add(1)) {
       Strip& strip = *strips[static_cast<std::size_t>(s)];
-      try {
-        if (!encoder) {
-          encoder.emplace(image, encoding);
-        }
-        strip.failure = encoder->encode(strip, s == 0, s + 1 == count);
-      } catch (const std::bad_alloc&) {
-        strip.failure = "out of memory";
+      if (s + 1 == faulty) {
+        WaitForStop(stop);
       }
-      if (strip.failure != nullptr) {
-        stop.store(true);
+      if (stop.load()) {
+        strip.failure = kStopped;
+      } else {
+        try {
+          if (!encoder) {
+            encoder.emplace(image, encoding);
+          }
+          strip.failure =
+              s == faulty ? "out of memory" : encoder->encode(strip, s == 0, s + 1 == count);
+        } catch (const std::bad_alloc&) {
+          strip.failure = "out of memory";
+        }
+        if (strip.failure != nullptr) {
+          const char* none = nullptr;
+          firstFailure.compare_exchange_strong(none, strip.failure);
+          stop.store(true);
+        }
       }
       strip.done.store(true, std::memory_order_release);
       strip.done.notify_one();
@@ -347,7 +393,8 @@ std::string EncodePng(const ImageBuffer& image, const PngEncoding& encoding,
     Strip& strip = *strips[static_cast<std::size_t>(s)];
     strip.done.wait(false, std::memory_order_acquire);
     if (strip.failure != nullptr) {
-      failure = strip.failure;
+      const char* first = firstFailure.load();
+      failure = strip.failure == kStopped && first != nullptr ? first : strip.failure;
       break;
     }
     failure = write(strip.chunk.data(), strip.chunk.size());

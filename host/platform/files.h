@@ -49,6 +49,11 @@ int DuplicateDescriptor(int fd);
 // Bytes written (possibly fewer than asked), or -1.
 long WriteToFile(int fd, const void* data, std::size_t bytes);
 int SeekFile(int fd, std::uint64_t offset);
+// Reads bytes at offset without moving the descriptor's position, as
+// pread does; bytes read (fewer at the end), or -1.
+long ReadFromFileAt(int fd, void* data, std::size_t bytes, std::uint64_t offset);
+// The size of the open file in bytes, or -1.
+std::int64_t SizeOfFile(int fd);
 // Waits until the file's data is on the disk.
 int SyncFile(int fd);
 int CloseFile(int fd);

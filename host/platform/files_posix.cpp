@@ -123,6 +123,15 @@ int SeekFile(int fd, std::uint64_t offset) {
   return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? -1 : 0;
 }
 
+long ReadFromFileAt(int fd, void* data, std::size_t bytes, std::uint64_t offset) {
+  return static_cast<long>(::pread(fd, data, bytes, static_cast<off_t>(offset)));
+}
+
+std::int64_t SizeOfFile(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
 int SyncFile(int fd) {
   return ::fsync(fd);
 }

@@ -91,7 +91,7 @@ int CreateTemporaryFile(const std::string& folder, std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path candidate = base / (".vapora-" + RandomLetters(random));
     const int fd =
-        ::_wopen(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+        ::_wopen(candidate.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                  _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
       name = candidate.string();
@@ -138,6 +138,21 @@ long WriteToFile(int fd, const void* data, std::size_t bytes) {
 
 int SeekFile(int fd, std::uint64_t offset) {
   return ::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0 ? -1 : 0;
+}
+
+long ReadFromFileAt(int fd, void* data, std::size_t bytes, std::uint64_t offset) {
+  const __int64 before = ::_telli64(fd);
+  if (before < 0 || ::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) {
+    return -1;
+  }
+  const unsigned int chunk = bytes > INT_MAX ? INT_MAX : static_cast<unsigned int>(bytes);
+  const int n = ::_read(fd, data, chunk);
+  ::_lseeki64(fd, before, SEEK_SET);
+  return n;
+}
+
+std::int64_t SizeOfFile(int fd) {
+  return ::_filelengthi64(fd);
 }
 
 int SyncFile(int fd) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/process.h"
 #include "platform/temporary_files.h"
 
 #if defined(_WIN32)
@@ -206,6 +207,10 @@ OutputFile::OutputFile(std::string name, Kind kind, int fd)
   buffer_.reserve(kBufferBytes);
 }
 
+bool OutputFile::goesToTerminal() const {
+  return kind_ != Kind::Replaced && IsTerminalDescriptor(fd_);
+}
+
 OutputFile::~OutputFile() {
   if (!committed_) {
     discard();
@@ -224,6 +229,8 @@ bool OutputFile::write(const void* data, std::size_t bytes) {
     return false;
   }
   const char* bytesIn = static_cast<const char*>(data);
+  position_ += bytes;
+  end_ = std::max(end_, position_);
   if (buffer_.size() + bytes <= kBufferBytes) {
     buffer_.insert(buffer_.end(), bytesIn, bytesIn + bytes);
     return true;
@@ -283,6 +290,30 @@ bool OutputFile::seek(std::uint64_t offset) {
   if (SeekFile(fd_, offset) != 0) {
     return fail(SystemReason());
   }
+  position_ = offset;
+  return true;
+}
+
+bool OutputFile::readBack(std::uint64_t offset, void* data, std::size_t bytes) {
+  if (!failure_.empty() || !flush()) {
+    return false;
+  }
+  if (!seekable()) {
+    return fail("cannot read back a stream");
+  }
+  char* into = static_cast<char*>(data);
+  while (bytes > 0) {
+    const long n = ReadFromFileAt(fd_, into, bytes, offset);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return fail(n < 0 ? SystemReason() : "the file came out shorter than written");
+    }
+    into += n;
+    offset += static_cast<std::uint64_t>(n);
+    bytes -= static_cast<std::size_t>(n);
+  }
   return true;
 }
 
@@ -328,6 +359,15 @@ std::string OutputFile::finishReplaced() {
   // link meanwhile must not be renamed into place.
   if (failure_.empty() && !IsSameFile(fd_, temporary_)) {
     fail("its temporary file was replaced while it was written");
+  }
+  // Whatever a write or the system lost, a shorter file is not put in place.
+  if (failure_.empty()) {
+    const std::int64_t size = SizeOfFile(fd_);
+    if (size < 0) {
+      fail(SystemReason());
+    } else if (size != static_cast<std::int64_t>(end_)) {
+      fail("the file came out shorter than written");
+    }
   }
   if (CloseFile(fd_) != 0) {
     fail(SystemReason());

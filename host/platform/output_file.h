@@ -17,8 +17,9 @@
 //   name, is refused before anything is written. With noClobber the final
 //   step refuses a name taken meanwhile, too.
 //
-// Every write, the flush and the close are checked; the first failure
-// sticks, later writes do nothing, and commit() reports it. Destroying the
+// Every write, the flush and the close are checked, and a replaced file must
+// be as long as what was written; the first failure sticks, later writes do
+// nothing, and commit() reports it. Destroying the
 // file without commit() discards what was written (where it can be).
 //
 // For tests, VAPORA_OUTPUT_FAULT makes every output misbehave: "full:N"
@@ -50,6 +51,9 @@ class OutputFile {
 
   const std::string& name() const { return name_; }
   bool isStandardOutput() const { return kind_ == Kind::StandardOutput; }
+  // Whether the bytes go to a terminal, by whatever name it was given: what
+  // the descriptor written to ends at.
+  bool goesToTerminal() const;
 
   // False once anything failed; failure() says what.
   bool write(const void* data, std::size_t bytes);
@@ -57,6 +61,11 @@ class OutputFile {
   // Only a replaced file can go back and overwrite (an OpenEXR line table).
   bool seekable() const { return kind_ == Kind::Replaced; }
   bool seek(std::uint64_t offset);
+  // A replaced file's bytes as written so far, for a codec to check its file
+  // whole before the commit; false (and failure() set) when they cannot be
+  // read. end() is where the last byte written ends.
+  bool readBack(std::uint64_t offset, void* data, std::size_t bytes);
+  std::uint64_t end() const { return end_; }
   const std::string& failure() const { return failure_; }
 
   // Puts the bytes in place: "" or the reason of the first failure.
@@ -82,7 +91,9 @@ class OutputFile {
   bool noClobber_ = false;
 
   std::vector<char> buffer_;
-  std::uint64_t written_ = 0;  // bytes handed to the system, for the fault switch
+  std::uint64_t written_ = 0;   // bytes handed to the system, for the fault switch
+  std::uint64_t position_ = 0;  // where the next byte goes
+  std::uint64_t end_ = 0;
   std::string failure_;
   bool committed_ = false;
 };

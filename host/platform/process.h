@@ -13,5 +13,6 @@ std::filesystem::path ExecutablePath();
 unsigned long ProcessId();
 
 bool IsTerminal(std::FILE* stream);
+bool IsTerminalDescriptor(int fd);
 
 }  // namespace vh::platform

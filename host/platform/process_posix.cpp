@@ -41,6 +41,10 @@ bool IsTerminal(std::FILE* stream) {
   return ::isatty(::fileno(stream)) != 0;
 }
 
+bool IsTerminalDescriptor(int fd) {
+  return ::isatty(fd) != 0;
+}
+
 }  // namespace vh::platform
 
 #endif

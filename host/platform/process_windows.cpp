@@ -33,6 +33,10 @@ bool IsTerminal(std::FILE* stream) {
   return _isatty(_fileno(stream)) != 0;
 }
 
+bool IsTerminalDescriptor(int fd) {
+  return _isatty(fd) != 0;
+}
+
 }  // namespace vh::platform
 
 #endif

@@ -35,14 +35,45 @@ std::atomic<long> g_child{0};
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<long>::is_always_lock_free);
 
-// Every signal whose default action ends the process and that does not
-// report a fault of the program itself.
+// Every signal whose default action ends the process, the real-time ones
+// too, but those that report a fault of the program itself (SIGSEGV,
+// SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT): after such a fault the
+// table of files to remove may be what the fault wrote over, and a wrong
+// name must never be removed.
 #if defined(_WIN32)
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGBREAK};
 #else
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,  SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM};
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM, SIGUSR1,
+    SIGUSR2,   SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGIO,
+#if defined(SIGPWR)
+    SIGPWR,
 #endif
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+#if defined(SIGLOST)
+    SIGLOST,
+#endif
+#if defined(SIGEMT)
+    SIGEMT,
+#endif
+};
+#endif
+
+// Each ending signal once: the named ones, then the real-time ones, whose
+// numbers the C library tells at run time.
+template <typename Act>
+void ForEachEndingSignal(const Act& act) {
+  for (const int signal : kEndingSignals) {
+    act(signal);
+  }
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    act(signal);
+  }
+#endif
+}
 
 void RemoveGuardedFiles() {
   // The files first, then the folders they were in.
@@ -105,12 +136,12 @@ bool LeftAtDefault(int signal) {
 
 void InstallHandlers() {
   std::atexit(RemoveGuardedFiles);
-  for (const int signal : kEndingSignals) {
+  ForEachEndingSignal([](int signal) {
     // A signal ignored on purpose (nohup) or handled by someone else stays so.
     if (LeftAtDefault(signal)) {
       std::signal(signal, OnEndingSignal);
     }
-  }
+  });
 }
 
 void EnsureHandlers() {
@@ -168,9 +199,7 @@ EndingSignalsHeld::~EndingSignalsHeld() = default;
 EndingSignalsHeld::EndingSignalsHeld() {
   sigset_t ending;
   sigemptyset(&ending);
-  for (const int signal : kEndingSignals) {
-    sigaddset(&ending, signal);
-  }
+  ForEachEndingSignal([&ending](int signal) { sigaddset(&ending, signal); });
   pthread_sigmask(SIG_BLOCK, &ending, &before_);
 }
 

@@ -1,14 +1,15 @@
 #include "scene/json_document.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
+#include "platform/message_text.h"
 #include "scene/json_text.h"
 
 namespace vh::scene {
@@ -18,20 +19,21 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Members = std::vector<Json::object_t::value_type>;  // what an ordered object is
 
-// Up to this many keys a duplicate is found by looking through the object;
-// beyond it, through an index of its members by key.
+// Up to this many keys a duplicate is found by looking through the object
+// as each key comes; a larger object's keys are sorted once it is closed,
+// so that no choice of keys can slow the search (a hash of them could be
+// aimed at).
 constexpr std::size_t kKeysScanned = 16;
 
-// What the JSON library allocates for a value of each kind, close enough to
-// hold a budget.
-constexpr std::size_t kValueBytes = sizeof(Json);
-constexpr std::size_t kArrayBytes = sizeof(Json::array_t);
-constexpr std::size_t kObjectBytes = sizeof(Json::object_t);
-constexpr std::size_t kKeyBytes = sizeof(Json::object_t::value_type) - sizeof(Json);
-constexpr std::size_t kShortString = 15;  // kept inside the string object itself
+// What the heap takes for a block: the allocator's header, rounded up to
+// its granule (glibc's; close enough for the other allocators).
+constexpr std::size_t HeapBlock(std::size_t bytes) {
+  return bytes == 0 ? 0 : std::max<std::size_t>(32, (bytes + 8 + 15) & ~std::size_t{15});
+}
 
+// A string's own storage, beyond what the string object holds inside.
 std::size_t TextBytes(const std::string& text) {
-  return text.size() > kShortString ? text.size() + 1 : 0;
+  return text.capacity() > 15 ? HeapBlock(text.capacity() + 1) : 0;
 }
 
 std::string WithoutExceptionTag(const std::string& message) {
@@ -70,13 +72,18 @@ class Builder {
     if (rootRefused(Json::value_t::string)) {
       return true;
     }
-    return charge(sizeof(Json::string_t) + TextBytes(value)) && add(Json(std::move(value)));
+    return charge(HeapBlock(sizeof(Json::string_t)) + TextBytes(value)) &&
+           add(Json(std::move(value)));
   }
   bool binary(Json::binary_t&) { return fail("binary values are not JSON"); }
 
-  bool start_object(std::size_t) { return open(Json::value_t::object, kObjectBytes); }
-  bool start_array(std::size_t) { return open(Json::value_t::array, kArrayBytes); }
-  bool end_object() { return close(); }
+  bool start_object(std::size_t) {
+    return open(Json::value_t::object, HeapBlock(sizeof(Json::object_t)));
+  }
+  bool start_array(std::size_t) {
+    return open(Json::value_t::array, HeapBlock(sizeof(Json::array_t)));
+  }
+  bool end_object() { return discarding_ || firstDuplicateOfLargeObject() ? close() : false; }
   bool end_array() { return close(); }
 
   bool key(Json::string_t& key) {
@@ -87,7 +94,7 @@ class Builder {
     if (isDuplicate(frame, key)) {
       return fail(pathOfInnermost() + "duplicate key " + QuoteForMessage(key));
     }
-    if (!charge(kKeyBytes + TextBytes(key))) {
+    if (!charge(TextBytes(key))) {
       return false;
     }
     frame.key = std::move(key);
@@ -114,29 +121,9 @@ class Builder {
   const std::string& error() const { return error_; }
 
  private:
-  // A large object's members by key, held as indices, which stay valid as
-  // the members grow: the keys are not copied a second time, outside the
-  // budget.
-  struct KeyOfMember {
-    using is_transparent = void;
-    const Members* members;
-    std::string_view key(std::size_t member) const { return (*members)[member].first; }
-    std::string_view key(std::string_view key) const { return key; }
-    template <typename A>
-    std::size_t operator()(const A& a) const {
-      return std::hash<std::string_view>{}(key(a));
-    }
-    template <typename A, typename B>
-    bool operator()(const A& a, const B& b) const {
-      return key(a) == key(b);
-    }
-  };
-  using KeyIndex = std::unordered_set<std::size_t, KeyOfMember, KeyOfMember>;
-
   struct Frame {
     Json* container;
-    std::string key;                 // of the member being read
-    std::unique_ptr<KeyIndex> keys;  // once the object is large
+    std::string key;  // of the member being read
   };
 
   bool fail(std::string what) {
@@ -154,6 +141,25 @@ class Builder {
     return true;
   }
 
+  // A vector full to its capacity grows as the library's does, to twice
+  // its size; both blocks live while the elements move, so both are charged
+  // until the old one is gone.
+  template <typename Vector>
+  bool makeRoom(Vector& elements) {
+    const std::size_t capacity = elements.capacity();
+    if (elements.size() < capacity) {
+      return true;
+    }
+    const std::size_t grown = capacity == 0 ? 1 : 2 * capacity;
+    const std::size_t element = sizeof(typename Vector::value_type);
+    if (!charge(HeapBlock(grown * element))) {
+      return false;
+    }
+    elements.reserve(grown);
+    used_ -= HeapBlock(capacity * element);
+    return true;
+  }
+
   // A root the caller would refuse is parsed to its end but not kept.
   bool rootRefused(Json::value_t type) {
     if (!started_) {
@@ -168,13 +174,10 @@ class Builder {
     if (rootRefused(value.type())) {
       return true;
     }
-    if (!charge(kValueBytes)) {
-      return false;
-    }
-    place(std::move(value));
-    return true;
+    return place(std::move(value)) != nullptr;
   }
 
+  // Where the value went, or NULL over the budget.
   Json* place(Json&& value) {
     if (frames_.empty()) {
       root_ = std::move(value);
@@ -183,16 +186,19 @@ class Builder {
     Frame& frame = frames_.back();
     if (frame.container->is_array()) {
       auto& elements = *frame.container->get_ptr<Json::array_t*>();
+      if (!makeRoom(elements)) {
+        return nullptr;
+      }
       elements.push_back(std::move(value));
       return &elements.back();
     }
-    // Keys are unique already, so the member is appended without the
-    // ordered object's own search for the key.
+    // Keys are unique already (or checked at the object's end), so the
+    // member is appended without the ordered object's own search for it.
     Members& members = *frame.container->get_ptr<Json::object_t*>();
-    members.emplace_back(std::move(frame.key), std::move(value));
-    if (frame.keys) {
-      frame.keys->insert(members.size() - 1);
+    if (!makeRoom(members)) {
+      return nullptr;
     }
+    members.emplace_back(std::move(frame.key), std::move(value));
     return &members.back().second;
   }
 
@@ -204,10 +210,14 @@ class Builder {
     if (rootRefused(type)) {
       return true;
     }
-    if (!charge(kValueBytes + bytes)) {
+    if (!charge(bytes)) {
       return false;
     }
-    frames_.push_back({place(Json(type)), {}, nullptr});
+    Json* container = place(Json(type));
+    if (container == nullptr) {
+      return false;
+    }
+    frames_.push_back({container, {}});
     return true;
   }
 
@@ -219,24 +229,52 @@ class Builder {
     return true;
   }
 
-  bool isDuplicate(Frame& frame, const std::string& key) {
+  // Among the first keys of an object, as each comes.
+  static bool isDuplicate(const Frame& frame, const std::string& key) {
     const Members& members = *frame.container->get_ptr<const Json::object_t*>();
-    if (!frame.keys && members.size() < kKeysScanned) {
-      for (const auto& member : members) {
-        if (member.first == key) {
-          return true;
-        }
-      }
+    if (members.size() >= kKeysScanned) {
       return false;
     }
-    if (!frame.keys) {
-      const KeyOfMember keyOf{&members};
-      frame.keys = std::make_unique<KeyIndex>(0, keyOf, keyOf);
-      for (std::size_t i = 0; i < members.size(); ++i) {
-        frame.keys->insert(i);
+    for (const auto& member : members) {
+      if (member.first == key) {
+        return true;
       }
     }
-    return frame.keys->find(std::string_view(key)) != frame.keys->end();
+    return false;
+  }
+
+  // A large object's keys in order, each with its place: the duplicate
+  // named is the one the scan would have met first, the earliest second
+  // use of a key. True when there is none.
+  bool firstDuplicateOfLargeObject() {
+    const Members& members = *frames_.back().container->get_ptr<const Json::object_t*>();
+    if (members.size() <= kKeysScanned) {
+      return true;
+    }
+    const std::size_t indexBytes = HeapBlock(members.size() * sizeof(std::size_t));
+    if (!charge(indexBytes)) {
+      return false;
+    }
+    std::vector<std::size_t> order(members.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&members](std::size_t a, std::size_t b) {
+      const int compared = members[a].first.compare(members[b].first);
+      return compared != 0 ? compared < 0 : a < b;
+    });
+    std::size_t second = members.size();
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      if (members[order[i]].first == members[order[i - 1]].first &&
+          (i < 2 || members[order[i - 1]].first != members[order[i - 2]].first)) {
+        second = std::min(second, order[i]);
+      }
+    }
+    used_ -= indexBytes;
+    if (second == members.size()) {
+      return true;
+    }
+    return fail(pathOfInnermost() + "duplicate key " + QuoteForMessage(members[second].first));
   }
 
   // "a.b[2].c: " for the innermost open object, as the scene reader names
@@ -249,7 +287,7 @@ class Builder {
         path += "[" + std::to_string(container.size() - 1) + "]";
       } else {
         const Members& members = *container.get_ptr<const Json::object_t*>();
-        path += (path.empty() ? "" : ".") + members.back().first;
+        path += (path.empty() ? "" : ".") + platform::EscapedForMessage(members.back().first);
       }
     }
     return path.empty() ? path : path + ": ";

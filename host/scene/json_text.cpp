@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "platform/message_text.h"
+
 namespace vh::scene {
 
 namespace {
@@ -105,22 +107,7 @@ const char* KindOf(const Json& j) {
 }
 
 std::string QuoteForMessage(const std::string& text) {
-  std::string out = "'";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == kMaxQuoted) {
-      out += "...";
-      break;
-    }
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "'";
+  return platform::QuotedForMessage(text, kMaxQuoted);
 }
 
 std::string OneLine(std::string text) {

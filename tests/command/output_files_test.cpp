@@ -12,11 +12,14 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -27,6 +30,7 @@
 #include "command/spawned_command.h"
 #include "imageio/image_io.h"
 #include "support/host_command.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -234,8 +238,11 @@ TEST_F(OutputFiles, AFifoAndASocketAreWrittenToAndStayWhatTheyAre) {
 }
 
 // A terminal of the test's own making, reached through a link in its folder.
-TEST_F(OutputFiles, ATerminalIsWrittenToButStandardOutputRefusesImagesForOne) {
-  const std::string expected = rendered(kSmall);
+// Image bytes would garble a terminal by whatever name it is given: standard
+// output, a link to the terminal's device, /dev/stderr or /dev/fd/0 that end
+// at it (before, only standard output was checked). A scene, which is text,
+// may go to one.
+TEST_F(OutputFiles, NoImageGoesToATerminalByAnyName) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(master, 0);
   ASSERT_EQ(::grantpt(master), 0);
@@ -243,36 +250,42 @@ TEST_F(OutputFiles, ATerminalIsWrittenToButStandardOutputRefusesImagesForOne) {
   const std::string terminal = ::ptsname(master);
   const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(slave, 0);
-  termios raw{};
-  ASSERT_EQ(::tcgetattr(slave, &raw), 0);
-  ::cfmakeraw(&raw);  // bytes as they are, no line-end translation
-  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
   fs::create_symlink(terminal, dir_ / "tty");
 
-  const CommandResult r =
-      host("render --format png " + std::string(kSmall) + " -o " + quoted("tty"));
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  std::string received;
-  char buffer[4096];
-  pollfd ready{master, POLLIN, 0};
-  while (received.size() < expected.size() && ::poll(&ready, 1, 5000) == 1) {
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n <= 0) {
-      break;
+  const struct {
+    std::string output;
+    std::string reason;
+  } cases[] = {
+      {"-", "standard output is a terminal"},
+      {path("tty"), "it is a terminal"},
+      {"/dev/stderr", "it is a terminal"},
+      {"/dev/fd/0", "it is a terminal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    // Standard input, output and error are all the terminal.
+    const auto run =
+        vapora_test::SpawnHost({"render", "-q", "--size", "8", "--format", "png", "-o", c.output},
+                               {}, slave, slave, slave);
+    const vapora_test::Ended ended = vapora_test::WaitUntilEnded(run);
+    EXPECT_EQ(ended.exitCode, 4);
+    std::string shown;
+    char buffer[4096];
+    pollfd ready{master, POLLIN, 0};
+    while (::poll(&ready, 1, 100) == 1) {
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) {
+        break;
+      }
+      shown.append(buffer, static_cast<std::size_t>(n));
     }
-    received.append(buffer, static_cast<std::size_t>(n));
+    EXPECT_THAT(shown, HasSubstr(c.reason));
+    EXPECT_EQ(shown.find("PNG"), std::string::npos) << "image bytes reached the terminal";
   }
-  EXPECT_EQ(received, expected);
   EXPECT_TRUE(fs::is_character_file(terminal));
 
-  // Image bytes would only garble a terminal that is standard output.
-  const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC);
-  const auto run =
-      vapora_test::SpawnHost({"render", "-q", "--size", "8", "-o", "-"}, {}, slave, err);
-  const vapora_test::Ended ended = vapora_test::WaitUntilEnded(run);
-  ::close(err);
-  EXPECT_EQ(ended.exitCode, 4);
-  EXPECT_THAT(read("stderr.txt"), HasSubstr("standard output is a terminal"));
+  const CommandResult scene = host("scene -o " + quoted("tty"));
+  EXPECT_EQ(scene.exitCode, 0) << scene.err;
   ::close(slave);
   ::close(master);
 }
@@ -344,6 +357,24 @@ TEST_F(OutputFiles, BenchFiguresOnStandardOutputAreTheJsonAlone) {
 
 // The fault switch stands in for a full disk: the first write past the
 // byte count fails with ENOSPC, wherever in the file that falls.
+// The PNG encoder's fault switch fails one strip while the worker holding
+// the strip before it waits for that failure: before, that worker gave up
+// its strip unmarked and the writer waited for it for ever. Every strip of
+// a 1024-pixel image (seven) in turn.
+TEST_F(OutputFiles, AStripThatFailsEndsThePngWriteAndKeepsTheOldFile) {
+  write("out.png", "old image");
+  for (int strip = 1; strip < 7; ++strip) {
+    SCOPED_TRACE("strip " + std::to_string(strip));
+    const CommandResult r =
+        shell("VAPORA_PNG_FAULT=" + std::to_string(strip) + " timeout 60 " +
+              vapora_test::HostLine("render -q --threads 4 --size 1024 -o " + quoted("out.png")));
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("out.png': out of memory"));
+    EXPECT_EQ(read("out.png"), "old image");
+    EXPECT_EQ(names(), std::set<std::string>{"out.png"});
+  }
+}
+
 TEST_F(OutputFiles, AFullDiskFailsTheCommandAndKeepsTheOldFile) {
   write("keep.exr", "old image");
   write("keep.png", "old image");
@@ -404,6 +435,38 @@ TEST_F(OutputFiles, ATemporarySwappedForALinkIsNeitherWrittenThroughNorRenamed) 
   EXPECT_EQ(names(), (std::set<std::string>{"out.png", "victim.txt"}));
 }
 
+// Short of memory, OpenEXR can drop a block of lines and still return; the
+// file must then be refused ("out of memory") with the old one kept. The
+// limits step through the band where the compression tasks run out (about
+// 190 to 210 MB here, where the command before gave files of 569 bytes);
+// every outcome must be a whole image or that refusal.
+TEST_F(OutputFiles, AnImageShortOfMemoryIsWrittenWholeOrRefused) {
+  if (!vh::img::OpenExrAvailable() || VAPORA_TEST_ASAN || VAPORA_TEST_TSAN) {
+    GTEST_SKIP() << "needs OpenEXR and a build without a sanitizer's address space";
+  }
+  int refused = 0;
+  for (int limit = 170000; limit <= 226000; limit += 7000) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+    write("out.exr", "old image");
+    const CommandResult r =
+        shell("ulimit -v " + std::to_string(limit) + " && " +
+              vapora_test::HostLine("render -q --threads 4 --size 1024 -o " + quoted("out.exr")));
+    if (r.exitCode == 0) {
+      std::string error;
+      const auto image = vh::img::ReadImage(path("out.exr"), error);
+      ASSERT_TRUE(image) << error;
+      EXPECT_EQ(image->height, 1024);
+    } else {
+      ++refused;
+      EXPECT_EQ(r.exitCode, 4) << r.err;  // the output could not be written
+      EXPECT_THAT(r.err, HasSubstr("out of memory"));
+      EXPECT_EQ(read("out.exr"), "old image");
+    }
+    EXPECT_EQ(names(), std::set<std::string>{"out.exr"});
+  }
+  std::printf("refused for lack of memory at %d of 9 limits\n", refused);
+}
+
 // The command stops itself at a chosen moment of the write (a fifth of the
 // way into an uncompressed file of 3.1 MB, several write blocks, or with
 // every byte written and only the rename left); then a signal arrives.
@@ -436,6 +499,68 @@ TEST_F(OutputFiles, ASignalDuringTheWriteLeavesTheOldFileAndNothingElse) {
       EXPECT_EQ(names(), std::set<std::string>{"out.exr"});
     }
   }
+}
+
+// Which signals end a process by default, as the system itself shows: a
+// child raises each at its default and is seen to end of it. Left out are
+// SIGKILL, which nothing can handle, and the signals of a fault of the
+// program itself, after which the command trusts nothing it holds.
+std::vector<int> SignalsThatEndAProcess() {
+  std::vector<int> ending;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      sigset_t all;
+      sigemptyset(&all);
+      ::sigprocmask(SIG_SETMASK, &all, nullptr);
+      ::signal(signal, SIG_DFL);
+      ::raise(signal);
+      ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, WUNTRACED) != child) {
+      continue;
+    }
+    if (WIFSTOPPED(status)) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      continue;
+    }
+    const bool fault = signal == SIGSEGV || signal == SIGBUS || signal == SIGILL ||
+                       signal == SIGFPE || signal == SIGTRAP || signal == SIGSYS ||
+                       signal == SIGABRT;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == signal && signal != SIGKILL && !fault) {
+      ending.push_back(signal);
+    }
+  }
+  return ending;
+}
+
+// Before, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals left
+// the temporary behind.
+TEST_F(OutputFiles, EverySignalThatEndsTheProcessLeavesNoTemporary) {
+  if (!vh::img::OpenExrAvailable()) {
+    GTEST_SKIP() << "this build has no OpenEXR";
+  }
+  const std::vector<int> signals = SignalsThatEndAProcess();
+  EXPECT_GE(signals.size(), 12u);
+  write("out.exr", "old image");
+  for (const int signal : signals) {
+    SCOPED_TRACE("signal " + std::to_string(signal) + " (" + strsignal(signal) + ")");
+    const auto run = vapora_test::SpawnHost(
+        {"render", "-q", "--size", "256", "--exr-compression", "none", "-o", path("out.exr")},
+        {"VAPORA_OUTPUT_FAULT=stop:300000"}, -1, -1);
+    vapora_test::Ended ended;
+    ASSERT_TRUE(vapora_test::WaitUntilStopped(run, ended)) << ended.exitCode;
+    ::kill(run.pid, signal);
+    ::kill(run.pid, SIGCONT);
+    ended = vapora_test::WaitUntilEnded(run);
+    EXPECT_EQ(ended.signal, signal);
+    EXPECT_EQ(read("out.exr"), "old image");
+    EXPECT_EQ(names(), std::set<std::string>{"out.exr"});
+  }
+  std::printf("%zu signals end a process here; each left the old file and nothing else\n",
+              signals.size());
 }
 
 // The whole-command bench keeps the commands' images in a folder of its own

@@ -26,13 +26,14 @@ struct Ended {
   int signal = 0;
 };
 
-// Starts vapora-host with arguments; its standard output and error go to
-// the descriptors given (-1: inherited); extra "NAME=VALUE" entries join the
-// environment. The ending signals start at their defaults whatever the test
-// runner ignores, and the command dumps no core: SIGQUIT's would land in
+// Starts vapora-host with arguments; its standard output and error (and
+// input) go to the descriptors given (-1: inherited); extra "NAME=VALUE" entries join the
+// environment. Every signal starts at its default whatever the test runner
+// ignores, and the command dumps no core: SIGQUIT's would land in
 // ctest's working folder.
 inline Spawned SpawnHost(const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment, int out, int err) {
+                         const std::vector<std::string>& environment, int out, int err,
+                         int in = -1) {
   std::vector<std::string> argv = {VAPORA_TEST_HOST_EXE};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> args;
@@ -52,6 +53,9 @@ inline Spawned SpawnHost(const std::vector<std::string>& arguments,
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (in >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, in, 0);
+  }
   if (out >= 0) {
     posix_spawn_file_actions_adddup2(&actions, out, 1);
   }
@@ -61,10 +65,7 @@ inline Spawned SpawnHost(const std::vector<std::string>& arguments,
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGXFSZ}) {
-    sigaddset(&defaults, s);
-  }
+  sigfillset(&defaults);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   sigset_t none;
   sigemptyset(&none);

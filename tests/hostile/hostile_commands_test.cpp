@@ -201,6 +201,35 @@ TEST_F(HostileCommands, ADuplicateKeyNamesItsPlace) {
                 path("twice.json") + ": renderSettings[0].parameters[0]: duplicate key 'value'");
 }
 
+// Text from the input reaches the terminal escaped: a key that would colour
+// it and start a line of its own, in the place a duplicate names, and a
+// language with a line end.
+TEST_F(HostileCommands, InputTextInAnErrorLineIsEscaped) {
+  write(
+      "keys.json",
+      R"({"format": "vapora-scene", "version": 1, "x": {"\u001b[31mRED\u001b[0m\nFAKE LINE": {"a": 1, "a": 2}}})");
+  ExpectOneLine(host("scene '" + path("keys.json") + "' -o " + quoted("out.json")),
+                R"(keys.json: x.\x1b[31mRED\x1b[0m\x0aFAKE LINE: duplicate key 'a')");
+  const vapora_test::CommandResult r =
+      host("render --language \"$(printf 'de-DE\\n\\233\\377')\" -o " + quoted("x.png"));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
+  EXPECT_THAT(r.err, HasSubstr(R"(--language de-DE\x0a\x9b\xff: )"));
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+}
+
+// An image the memory cannot hold is one line, not an internal error.
+TEST_F(HostileCommands, AnImageTooLargeForTheMemoryIsOneLine) {
+  if (!kCanLimitMemory) {
+    GTEST_SKIP() << "the build's address space cannot be limited";
+  }
+  const auto r =
+      bounded("", "render -q --size 16384 --format exr -o " + quoted("big.exr"), 2000000);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "vapora-host: error: out of memory for an image of 16384x16384 (3072 MiB)\n");
+  EXPECT_FALSE(fs::exists(path("big.exr")));
+}
+
 // The file form keeps a node of any type; the host makes three and says
 // where a scene asks for another.
 TEST_F(HostileCommands, AShaderTypeTheHostCannotMakeIsRefusedWhereItStands) {

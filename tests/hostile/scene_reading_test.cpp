@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "scene/json_document.h"
@@ -89,6 +90,8 @@ TEST_F(SceneReading, ADuplicateInALargeObjectIsFoundWhereverItStands) {
   } cases[] = {
       {Cat({"{", keys(40), R"("k39": 1})"}), "s.json: duplicate key 'k39'"},
       {Cat({"{", keys(40), R"("k": 1, "k4": 1})"}), "s.json: duplicate key 'k4'"},
+      // The first key used again is named, not the first in sorted order.
+      {Cat({"{", keys(40), R"("k9": 1, "k10": 1})"}), "s.json: duplicate key 'k9'"},
       {Cat({"{", keys(40), R"("x": {)", keys(40), R"("k40": 0}, "k40": 1})"}),
        "s.json: unknown key 'k0'"},
       {Cat({"{", keys(40), R"("x": {)", keys(40), R"("k39": 1}})"}),
@@ -131,6 +134,38 @@ TEST_F(SceneReading, WhatTheParserWouldHoldIsBounded) {
   for (const auto& c : cases) {
     EXPECT_THAT(Refusal(c.text), StartsWith(c.error));
   }
+}
+
+// Keys that all share one value of the standard library's string hash
+// (two 16-byte units that collide from any state, in every mix): a hash
+// index of them would make reading quadratic. The fuzzer's regression input
+// holds 512 of them and, at its end, the first again.
+TEST_F(SceneReading, KeysOfOneStringHashAreReadAndTheirDuplicateFound) {
+  std::ifstream in(
+      fs::path(VAPORA_TEST_SOURCE_DIR) / "fuzz/regressions/scene/keys_of_one_string_hash.json",
+      std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  vh::scene::JsonLimits limits;
+  limits.memoryBudget = 64 << 20;
+  std::string error;
+  EXPECT_FALSE(vh::scene::ParseJsonDocument(text, limits, error));
+  const std::size_t last = text.rfind(",\"");
+  ASSERT_NE(last, std::string::npos);
+  const std::string repeated = text.substr(last + 2, text.rfind("\":") - last - 2);
+  EXPECT_THAT(error, StartsWith("duplicate key '" + repeated.substr(0, 16)));
+
+  auto document = vh::scene::ParseJsonDocument(text.substr(0, last) + "}", limits, error);
+  ASSERT_TRUE(document) << error;
+  ASSERT_EQ(document->size(), 512u);
+  std::set<std::size_t> hashes;
+  for (const auto& [key, value] : document->items()) {
+    hashes.insert(std::hash<std::string_view>{}(key));
+  }
+  // Only where the standard library's hash is the one the keys were made for.
+  if (hashes.size() != 1) {
+    std::printf("the keys' hashes differ here: %zu values\n", hashes.size());
+  }
+  vh::scene::ReleaseJsonDocument(*document);
 }
 
 TEST_F(SceneReading, TheMemoryBudgetStopsTheDocument) {

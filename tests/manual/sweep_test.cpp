@@ -237,6 +237,10 @@ TEST_F(SweepAxisTest, ValuesAreWrittenExactlyAndLabelledAsTheEditorShowsThem) {
        {"off", "on"},
        {"VAPORA_BAND3_ENABLE=false", "VAPORA_BAND3_ENABLE=true"}},
       {"1020=2:7:1", {"2"}, {"1020=2"}},
+      // Ends whose difference overflows: before, "-nan" and "inf".
+      {"VAPORA_SCALE=-1e308:1e308:3",
+       {"-1e+308", "0", "1e+308"},
+       {"VAPORA_SCALE=-1e+308", "VAPORA_SCALE=0", "VAPORA_SCALE=1e+308"}},
       {"VAPORA_GRADE_OFFSET=12345:-12345:2",
        {"12345", "-12345"},
        {"VAPORA_GRADE_OFFSET=12345", "VAPORA_GRADE_OFFSET=-12345"}},

@@ -87,9 +87,10 @@ TEST(JsonLimits, TheBudgetChargesEveryByteOfTextAndEveryContainer) {
   EXPECT_GE(SmallestBudget("{\"" + text + "\": 0}") - SmallestBudget("{\"t\": 0}"), 999u);
   EXPECT_GE(SmallestBudget("[\"" + text + "\"]") - SmallestBudget("[\"t\"]"), 999u);
   // A thousand empty arrays take more than a thousand numbers, by at least
-  // an empty vector each.
-  EXPECT_GE(SmallestBudget("[" + Repeat("[],", 999) + "[]]") -
-                SmallestBudget("[" + Repeat("0,", 999) + "0]"),
+  // an empty vector each (each in a list of its own, so that what the outer
+  // list takes while it grows is the same for both).
+  EXPECT_GE(SmallestBudget("[" + Repeat("[[]],", 999) + "[[]]]") -
+                SmallestBudget("[" + Repeat("[0],", 999) + "[0]]"),
             1000 * sizeof(std::vector<int>));
   JsonLimits tight;
   tight.memoryBudget = SmallestBudget("{\"" + text + "\": 0}") - 1;
