@@ -38,6 +38,7 @@ struct SweepOptions {
   bool titleGiven = false;
   std::string font;
   bool quiet = false;
+  bool verbose = false;
   bool frameAspect = false;
 };
 
@@ -72,6 +73,8 @@ std::string EditorLabel(Host& host, VhNode* node, std::int32_t id) {
 }
 
 int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
+  const bool quiet = CommandQuiet(global, options.quiet);
+  PhaseProgress progress(quiet, options.verbose || global.verbose);
   if (options.vary.empty() || options.vary.size() > 2) {
     throw CommandError("give --vary once (a strip) or twice (a grid)");
   }
@@ -181,8 +184,8 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
     }
   }
   ContactSheet contactSheet(sheet, font, plan.storage, labels);
-  const bool progress = ShowsProgress(CommandQuiet(global, options.quiet));
   const int cells = static_cast<int>(across * down);
+  progress.begin("sampling");
   int k = 0;
   for (std::size_t row = 0; row < down; ++row) {
     if (axes.size() == 2) {
@@ -193,20 +196,26 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
       fitToCell(row, column);
       ContactSheet::CellSink sink = contactSheet.cellSink(k++);
       vh::render::Render(*host.tables().shader, job, sink);
-      if (progress) {
-        ShowProgress(k, cells);
-      }
+      progress.update(static_cast<double>(k) / cells);
     }
   }
 
   const vh::img::ImageBuffer& image = contactSheet.image();
+  progress.begin("writing");
+  if (progress.shown()) {
+    write.progress = [&progress](double done) { progress.update(done); };
+  }
   const std::string failure = vh::img::WriteImage(*out, plan.format, image, write);
   if (!failure.empty()) {
     throw OutputError(failure);
   }
-  std::fprintf(ReportStream(out.get()), "%s: %s of %dx%d in %s, %dx%d\n",
-               OutputName(options.output.name).c_str(), Counted(k, "cell").c_str(), cell->width,
-               cell->height, Counted(sheet.columns, "column").c_str(), sheet.width, sheet.height);
+  progress.end();
+  if (!quiet) {
+    std::fprintf(ReportStream(out.get()), "%s: %s of %dx%d in %s, %dx%d, %.3f s (%s)\n",
+                 OutputName(options.output.name).c_str(), Counted(k, "cell").c_str(), cell->width,
+                 cell->height, Counted(sheet.columns, "column").c_str(), sheet.width, sheet.height,
+                 progress.totalSeconds(), progress.phaseList().c_str());
+  }
   return 0;
 }
 
@@ -250,6 +259,7 @@ void AddSweepCommand(CommandLine& line, GlobalOptions& global) {
   command.option("--font", options->font, "TrueType font for the labels (default: DejaVu Sans)")
       .valueName("FILE");
   AddQuietFlag(command, options->quiet);
+  AddVerboseFlag(command, options->verbose);
   command.examples(
       {"vapora-host sweep --vary VAPORA_NOISE_STRENGTH=0:1:5 -o sheet.png",
        "vapora-host sweep --vary Scale=0.5,1,2,4 --vary Rotation=0:90:3 -o grid.png",

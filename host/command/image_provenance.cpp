@@ -41,7 +41,10 @@ std::string OverrideWords(const NodeOptions& options, const std::vector<std::str
   words.insert(words.end(), extra.begin(), extra.end());
   std::string line;
   for (const std::string& word : words) {
-    line += (line.empty() ? "" : " ") + ShellWord(word);
+    if (!line.empty()) {
+      line += ' ';
+    }
+    line += ShellWord(word);
   }
   return line;
 }
