@@ -66,6 +66,12 @@ int GiveNewFileMode(int fd);
 // Whether path still names the file open as fd (nobody swapped it).
 bool IsSameFile(int fd, const std::string& path);
 
+// Why an existing regular file cannot be replaced by a rename at all, told
+// before any work: "" when it can. A mount point (a file bind-mounted into
+// a container, say) and another user's file in a sticky folder (/tmp) are
+// the cases.
+std::string WhyRenameCannotReplace(const std::string& path);
+
 // Replaces `to` by `from` in one step.
 int RenameOver(const std::string& from, const std::string& to);
 // Renames `from` to `to`, which must be free: errno EEXIST when it exists,

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/files.h"
@@ -159,6 +160,32 @@ bool IsSameFile(int fd, const std::string& path) {
   struct stat named {};
   return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+std::string WhyRenameCannotReplace(const std::string& path) {
+  struct stat file {};
+  struct stat folder {};
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  if (::stat(path.c_str(), &file) != 0 ||
+      ::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0) {
+    return {};  // the writer's own steps report what is wrong
+  }
+#if defined(__linux__) && defined(STATX_ATTR_MOUNT_ROOT)
+  // Asked of the kernel: a device number that differs from the folder's can
+  // be an overlay's way and no mount point.
+  struct statx facts {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &facts) == 0 &&
+      (facts.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+      (facts.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return "it is a mount point, which a new file cannot replace (-o - > NAME writes into it)";
+  }
+#endif
+  const uid_t user = ::geteuid();
+  if ((folder.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user &&
+      folder.st_uid != user) {
+    return "it is another user's file in a sticky folder, which only its owner may replace";
+  }
+  return {};
 }
 
 int RenameOver(const std::string& from, const std::string& to) {

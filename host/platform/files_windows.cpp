@@ -177,6 +177,10 @@ bool IsSameFile(int, const std::string&) {
   return true;
 }
 
+std::string WhyRenameCannotReplace(const std::string&) {
+  return {};
+}
+
 int RenameOver(const std::string& from, const std::string& to) {
   if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {

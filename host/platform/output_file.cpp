@@ -181,6 +181,12 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, bool noClo
     error = (facts.mode & 0222) == 0 ? "the file is read-only" : std::strerror(EACCES);
     return nullptr;
   }
+  if (facts.kind == FileKind::Regular) {
+    if (std::string why = WhyRenameCannotReplace(destination.target.string()); !why.empty()) {
+      error = std::move(why);
+      return nullptr;
+    }
+  }
   std::string temporary;
   int fd = -1;
   int guard = -1;
