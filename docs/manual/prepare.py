@@ -3,7 +3,7 @@
 page, the About box's text, each recipe's settings as the editor shows them,
 the version history and the appendix of command lines.
 
-  prepare.py --host EXE --root DIR --scenes DIR --sizes SPEC --out FILE
+  prepare.py --host EXE --root DIR --scenes DIR --sizes KIND=N,... --out FILE
 
 The source holds these placeholders, each alone on its line:
   {{about}}            the About box's version and rights lines
