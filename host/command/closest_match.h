@@ -17,6 +17,4 @@ std::optional<std::string> ClosestMatch(std::string_view word,
 // " (did you mean 'X'?)", or "" without a close candidate.
 std::string DidYouMean(std::string_view word, const std::vector<std::string>& candidates);
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace vh::command

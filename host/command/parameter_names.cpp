@@ -5,6 +5,7 @@
 
 #include "command/closest_match.h"
 #include "command/command_error.h"
+#include "platform/ascii_case.h"
 #include "scene/cli_values.h"
 
 namespace vh::command {
@@ -52,12 +53,12 @@ NamedParameter NameParameter(Session& session, const std::string& text, Paramete
     }
     known.push_back(p.symbol);
     known.push_back(p.label);
-    if (EqualIgnoringCase(p.label, text)) {
+    if (platform::EqualIgnoringAsciiCase(p.label, text)) {
       byLabel.push_back(&p);
     }
   }
   for (const res::DescParam& p : params) {
-    if (p.kind != res::ParamKind::Group && EqualIgnoringCase(p.symbol, text)) {
+    if (p.kind != res::ParamKind::Group && platform::EqualIgnoringAsciiCase(p.symbol, text)) {
       return {p.id, Naming::Stored};
     }
   }

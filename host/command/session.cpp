@@ -8,6 +8,7 @@
 #include "command/image_provenance.h"
 #include "command/scene_bridge.h"
 #include "imageio/image_io.h"
+#include "platform/ascii_case.h"
 #include "platform/plugin_layout.h"
 #include "platform/process.h"
 #include "scene/scene_json.h"
@@ -61,7 +62,7 @@ Session::Session(const std::filesystem::path& plugin, const std::string& languag
   }
   const std::vector<std::string> languages = PluginLanguages(library);
   const auto known = std::find_if(languages.begin(), languages.end(), [&](const std::string& l) {
-    return EqualIgnoringCase(l, language);
+    return platform::EqualIgnoringAsciiCase(l, language);
   });
   // Without string tables at all the loader names what is missing.
   if (!languages.empty() && known == languages.end()) {

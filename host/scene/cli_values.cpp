@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ascii_case.h"
+
 namespace vh::cli {
 
 namespace {
@@ -12,21 +14,7 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
+using platform::EqualIgnoringAsciiCase;
 
 // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict inside
 // std::string for "'" + std::string(...) (GCC bug 105329).
@@ -134,11 +122,11 @@ std::optional<double> ParseFloat(std::string_view text, std::string& error) {
     negative = s[0] == '-';
     s.remove_prefix(1);
   }
-  if (EqualsIgnoringCase(s, "inf")) {
+  if (EqualIgnoringAsciiCase(s, "inf")) {
     return negative ? -std::numeric_limits<double>::infinity()
                     : std::numeric_limits<double>::infinity();
   }
-  if (EqualsIgnoringCase(s, "nan") && text.size() == 3) {
+  if (EqualIgnoringAsciiCase(s, "nan") && text.size() == 3) {
     return std::numeric_limits<double>::quiet_NaN();
   }
   if (!IsDecimal(text)) {

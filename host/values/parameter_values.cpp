@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "platform/ascii_case.h"
 #include "resources/token_cursor.h"
 #include "scene/cli_values.h"
 #include "scene/json_text.h"
@@ -15,21 +16,7 @@ namespace {
 
 constexpr std::string_view kDegreeSign = "\u00B0";
 
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
+using platform::EqualIgnoringAsciiCase;
 
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -110,12 +97,12 @@ Reading Refused(std::string error) {
 
 Reading ReadBool(std::string_view text) {
   for (const char* word : {"on", "true", "yes", "1"}) {
-    if (SameIgnoringCase(text, word)) {
+    if (EqualIgnoringAsciiCase(text, word)) {
       return {Number(true), {}, {}};
     }
   }
   for (const char* word : {"off", "false", "no", "0"}) {
-    if (SameIgnoringCase(text, word)) {
+    if (EqualIgnoringAsciiCase(text, word)) {
       return {Number(false), {}, {}};
     }
   }
@@ -124,7 +111,7 @@ Reading ReadBool(std::string_view text) {
 
 Reading ReadItem(const res::DescParam& param, std::string_view text, Naming naming) {
   for (const res::CycleItem& item : param.cycle) {
-    if (SameIgnoringCase(text, item.label) || SameIgnoringCase(text, item.symbol)) {
+    if (EqualIgnoringAsciiCase(text, item.label) || EqualIgnoringAsciiCase(text, item.symbol)) {
       return {Number(item.value), {}, {}};
     }
   }

@@ -21,17 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class EndingSignals : public vapora_test::HostCommandTest {
- protected:
-  std::set<std::string> names() const {
-    std::set<std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      found.insert(entry.path().filename().string());
-    }
-    found.erase("stderr.txt");
-    return found;
-  }
-};
+class EndingSignals : public vapora_test::HostCommandTest {};
 
 TEST_F(EndingSignals, EachLeavesTheOldFileAndNothingElse) {
   for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
@@ -42,9 +32,7 @@ TEST_F(EndingSignals, EachLeavesTheOldFileAndNothingElse) {
                                             {"VAPORA_OUTPUT_FAULT=stop:end"}, -1, -1);
     vapora_test::Ended ended;
     ASSERT_TRUE(vapora_test::WaitUntilStopped(run, ended)) << ended.exitCode;
-    ::kill(run.pid, signal);
-    ::kill(run.pid, SIGCONT);
-    ended = vapora_test::WaitUntilEnded(run);
+    ended = vapora_test::SignalWhileStopped(run, signal);
     EXPECT_EQ(ended.signal, signal);
     EXPECT_EQ(read("out.png"), "old image");
     EXPECT_EQ(names(), std::set<std::string>{"out.png"});

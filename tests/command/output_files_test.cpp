@@ -45,16 +45,6 @@ constexpr const char* kSmall = "--size 24x16 -q";
 class OutputFiles : public vapora_test::HostCommandTest {
  protected:
   // Every name in the folder but the captured streams.
-  std::set<std::string> names() const {
-    std::set<std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      found.insert(entry.path().filename().string());
-    }
-    for (const char* capture : {"stderr.txt", "stdout.txt"}) {
-      found.erase(capture);
-    }
-    return found;
-  }
 
   // The bytes the command writes for this render into a regular file.
   std::string rendered(const std::string& options) const {
@@ -530,9 +520,7 @@ TEST_F(OutputFiles, ASignalDuringTheWriteLeavesTheOldFileAndNothingElse) {
         }
       }
       EXPECT_GE(written, 262144u);  // in the middle of the write indeed
-      ::kill(run.pid, signal);
-      ::kill(run.pid, SIGCONT);
-      ended = vapora_test::WaitUntilEnded(run);
+      ended = vapora_test::SignalWhileStopped(run, signal);
       EXPECT_EQ(ended.signal, signal);
       EXPECT_EQ(read("out.exr"), "old image");
       EXPECT_EQ(names(), std::set<std::string>{"out.exr"});
@@ -598,9 +586,7 @@ TEST_F(OutputFiles, EverySignalThatEndsTheProcessLeavesNoTemporary) {
         {"VAPORA_OUTPUT_FAULT=stop:300000"}, -1, -1);
     vapora_test::Ended ended;
     ASSERT_TRUE(vapora_test::WaitUntilStopped(run, ended)) << ended.exitCode;
-    ::kill(run.pid, signal);
-    ::kill(run.pid, SIGCONT);
-    ended = vapora_test::WaitUntilEnded(run);
+    ended = vapora_test::SignalWhileStopped(run, signal);
     EXPECT_EQ(ended.signal, signal);
     EXPECT_EQ(read("out.exr"), "old image");
     EXPECT_EQ(names(), std::set<std::string>{"out.exr"});

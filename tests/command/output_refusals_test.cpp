@@ -27,15 +27,6 @@ using vapora_test::CommandResult;
 
 class OutputRefusals : public vapora_test::HostCommandTest {
  protected:
-  std::set<std::string> names() const {
-    std::set<std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      found.insert(entry.path().filename().string());
-    }
-    found.erase("stderr.txt");
-    return found;
-  }
-
   // The command stopped just before its final step, for the test to act.
   vapora_test::Spawned stoppedBeforeTheEnd(const std::vector<std::string>& arguments) const {
     const auto run = vapora_test::SpawnHost(arguments, {"VAPORA_OUTPUT_FAULT=stop:end"}, -1, -1);

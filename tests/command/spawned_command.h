@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,21 @@ inline Ended WaitUntilEnded(const Spawned& spawned) {
     ended.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
   return ended;
+}
+
+// Sends a command that stopped itself the signal, lets it go on and waits
+// for its end. A real-time signal is refused (EAGAIN) while the user's queue
+// of pending signals is full; it is sent again then, since what is under test
+// is what the command does once the signal reaches it.
+inline Ended SignalWhileStopped(const Spawned& spawned, int signal) {
+  int sent = ::kill(spawned.pid, signal);
+  for (int tries = 0; sent != 0 && errno == EAGAIN && tries < 1000; ++tries) {
+    ::usleep(1000);
+    sent = ::kill(spawned.pid, signal);
+  }
+  EXPECT_EQ(sent, 0) << "signal " << signal << " not sent: " << std::strerror(errno);
+  ::kill(spawned.pid, SIGCONT);
+  return WaitUntilEnded(spawned);
 }
 
 }  // namespace vapora_test

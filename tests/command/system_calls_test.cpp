@@ -88,11 +88,7 @@ class SystemCalls : public vapora_test::HostCommandTest {
   }
 
   std::set<std::string> names() const {
-    std::set<std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      found.insert(entry.path().filename().string());
-    }
-    found.erase("stderr.txt");
+    std::set<std::string> found = HostCommandTest::names();
     found.erase("calls.log");
     return found;
   }

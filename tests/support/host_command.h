@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +99,16 @@ class HostCommandTest : public TestFolder {
   std::string read(const std::string& name) const { return ReadFile(dir_ / name); }
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << text;
+  }
+  // What the folder holds, but the captures of the command's own streams.
+  std::set<std::string> names() const {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      found.insert(entry.path().filename().string());
+    }
+    found.erase("stderr.txt");
+    found.erase("stdout.txt");
+    return found;
   }
 };
 
