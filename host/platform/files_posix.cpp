@@ -180,6 +180,11 @@ std::string WhyRenameCannotReplace(const std::string& path) {
     return "it is a mount point, which a new file cannot replace (-o - > NAME writes into it)";
   }
 #endif
+  if (file.st_nlink > 1) {
+    // A new file would take only this name; the others would keep the old bytes.
+    return "it has " + std::to_string(file.st_nlink) +
+           " names (hard links), which a new file would part (-o - > NAME writes into it)";
+  }
   const uid_t user = ::geteuid();
   if ((folder.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user &&
       folder.st_uid != user) {

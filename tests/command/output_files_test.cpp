@@ -179,6 +179,29 @@ TEST_F(OutputFiles, AFileARenameCannotReplaceIsRefusedBeforeAnyWork) {
   fs::permissions(dir_, fs::perms::owner_all);
 }
 
+// A rename would give the new image to one name and leave the old bytes
+// under the others.
+TEST_F(OutputFiles, AFileOfSeveralNamesIsRefusedBeforeAnyWork) {
+  write("out.png", "old image");
+  fs::create_hard_link(dir_ / "out.png", dir_ / "other.png");
+  const CommandResult r = host("render --size 8 -o " + quoted("out.png"));
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_THAT(r.err, HasSubstr("out.png': it has 2 names (hard links), which a new file would "
+                               "part (-o - > NAME writes into it)"));
+  EXPECT_EQ(r.out, "");  // nothing was rendered
+  EXPECT_EQ(read("out.png"), "old image");
+  EXPECT_EQ(read("other.png"), "old image");
+  EXPECT_EQ(names(), (std::set<std::string>{"other.png", "out.png"}));
+
+  // Written through standard output, both names get the image.
+  ASSERT_EQ(
+      shell(vapora_test::HostLine("render --size 8 -o - --format png") + " > " + quoted("out.png"))
+          .exitCode,
+      0);
+  EXPECT_EQ(read("other.png"), read("out.png"));
+  EXPECT_NE(read("other.png"), "old image");
+}
+
 TEST_F(OutputFiles, NoClobberWritesANewFile) {
   ASSERT_EQ(host("render -n " + std::string(kSmall) + " -o " + quoted("new.png")).exitCode, 0);
   EXPECT_EQ(read("new.png"), rendered(kSmall));
