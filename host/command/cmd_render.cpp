@@ -9,7 +9,7 @@
 
 #include "command/command_error.h"
 #include "command/commands.h"
-#include "command/frame_aspect.h"
+#include "command/frame_fit.h"
 #include "command/image_output.h"
 #include "command/image_provenance.h"
 #include "command/node_path.h"

@@ -1,7 +1,7 @@
 // --frame-aspect of render and sweep: the node stretched for the frame, so
 // that a round pattern stays round and centred on a frame of any shape. The
 // node computes as ever; the option only sets its parameters, exactly as
-// --set with the values of frame_aspect.cpp would:
+// --set with the values of frame_fit.cpp would:
 //
 //   Aspect Mode   Custom (1)
 //   Aspect Ratio  W / H                 (16:9: 1.7777777777777777)

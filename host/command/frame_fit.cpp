@@ -1,4 +1,4 @@
-#include "command/frame_aspect.h"
+#include "command/frame_fit.h"
 
 #include "command/command_error.h"
 #include "core/node.h"
