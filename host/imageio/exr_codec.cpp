@@ -24,6 +24,7 @@
 #include "imageio/exr_check.h"
 #include "imageio/exr_compression.h"
 #include "imageio/half_float.h"
+#include "platform/temporary_files.h"
 #include "platform/usable_cores.h"
 
 namespace vh::img::detail {
@@ -208,6 +209,8 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
     // OpenEXR compresses the blocks of lines on its global pool's threads.
     const int threads = options.threads > 0 ? options.threads : platform::UsableCores();
     if (Imf::globalThreadCount() != threads) {
+      // The pool's threads hold the ending signals, as the command's own workers do.
+      const platform::EndingSignalsHeld held;
       Imf::setGlobalThreadCount(threads);
     }
     Imf::Header header(image.width, image.height);

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/temporary_files.h"
+
 namespace vh::platform {
 
 // For tests, VAPORA_THREAD_FAULT=N makes the system refuse every thread after
@@ -32,9 +34,14 @@ inline int ThreadsTheSystemGives() {
 }
 
 // Starts work(0), work(1), ... on threads of their own, appended to threads,
-// until n run or the system refuses one; returns how many started.
+// until n run or the system refuses one; returns how many started. Workers
+// start with the ending signals held, so that the thread that writes and
+// renames an output is the one that handles them: handled on a worker, a
+// signal could let the rename go through before its handler removes the
+// temporary.
 template <typename Work>
 int StartThreads(std::vector<std::thread>& threads, int n, const Work& work) {
+  const EndingSignalsHeld held;
   int started = 0;
   try {
     threads.reserve(threads.size() + static_cast<std::size_t>(std::max(n, 0)));

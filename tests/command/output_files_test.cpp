@@ -592,15 +592,8 @@ TEST_F(OutputFiles, EverySignalThatEndsTheProcessLeavesNoTemporary) {
   if (!vh::img::OpenExrAvailable()) {
     GTEST_SKIP() << "this build has no OpenEXR";
   }
-  std::vector<int> signals = SignalsThatEndAProcess();
+  const std::vector<int> signals = SignalsThatEndAProcess();
   EXPECT_GE(signals.size(), 12u);
-  if (VAPORA_TEST_ASAN || VAPORA_TEST_TSAN) {
-    // Under a sanitizer and a full parallel run, the later real-time signals
-    // of this walk have been seen not to end the command (it ran on and
-    // replaced the file), though each does alone; the first and last stand
-    // for them there until that is understood.
-    std::erase_if(signals, [](int s) { return s > SIGRTMIN + 1 && s < SIGRTMAX; });
-  }
   write("out.exr", "old image");
   for (const int signal : signals) {
     SCOPED_TRACE("signal " + std::to_string(signal) + " (" + strsignal(signal) + ")");
