@@ -77,7 +77,8 @@ std::string WhyWriteInPlace(const std::string& path);
 
 // Gives the new file open as fd exactly the extended attributes of the file
 // at path (ACLs, labels, user.* names), none more; false (errno set) where
-// one cannot be given or taken away. A system without them has none.
+// one cannot be given or taken away. A system without them has none, and a
+// file gone meanwhile leaves nothing to match.
 bool MatchExtendedAttributes(const std::string& path, int fd);
 
 // Opens an existing regular file for reading and writing as it is, not

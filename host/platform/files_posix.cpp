@@ -303,7 +303,10 @@ std::string WhyWriteInPlace(const std::string& path) {
 bool MatchExtendedAttributes(const std::string& path, int fd) {
   std::vector<std::string> theirs;
   std::vector<std::string> ours;
-  if (!AttributeNames(path.c_str(), -1, theirs) || !AttributeNames(nullptr, fd, ours)) {
+  if (!AttributeNames(path.c_str(), -1, theirs)) {
+    return errno == ENOENT;  // gone meanwhile: nothing left to keep
+  }
+  if (!AttributeNames(nullptr, fd, ours)) {
     return false;
   }
   for (const std::string& name : ours) {

@@ -253,10 +253,17 @@ int CopyFileBytes(int from, int to) {
 int RenameOver(const std::string& from, const std::string& to) {
   // A move would give the name a file of its own defaults; ReplaceFileW
   // gives the new bytes the replaced file's ACLs, attributes and streams.
-  if (ReplaceFileW(Wide(to).c_str(), Wide(from).c_str(), nullptr, 0, nullptr, nullptr) != 0) {
+  // Full names: wine's ReplaceFileW refuses relative ones (ERROR_DIRECTORY).
+  std::error_code toError;
+  std::error_code fromError;
+  const std::filesystem::path replaced = std::filesystem::absolute(Wide(to), toError);
+  const std::filesystem::path replacement = std::filesystem::absolute(Wide(from), fromError);
+  const bool named = !toError && !fromError;
+  if (named &&
+      ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr) != 0) {
     return 0;
   }
-  const DWORD code = GetLastError();
+  const DWORD code = named ? GetLastError() : ERROR_INVALID_FUNCTION;
   // Gone meanwhile, or a file system that cannot: the plain move.
   if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NOT_SUPPORTED &&
       code != ERROR_INVALID_FUNCTION) {

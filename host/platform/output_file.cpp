@@ -505,8 +505,9 @@ std::string OutputFile::finishInPlace() {
 
 std::string OutputFile::finishReplaced() {
   const bool replacing = replaced_.kind == FileKind::Regular;
+  // The attributes again after the owner, whose change can clear some.
   if ((replacing ? KeepOwnerAndMode(fd_, replaced_) : GiveNewFileMode(fd_)) != 0 ||
-      SyncFile(fd_) != 0) {
+      (replacing && !MatchExtendedAttributes(target_, fd_)) || SyncFile(fd_) != 0) {
     fail(SystemReason());
   }
   // Written through our descriptor, the file is ours; a name swapped for a
