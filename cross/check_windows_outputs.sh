@@ -34,7 +34,7 @@ ln full.png other.png
 if VAPORA_OUTPUT_FAULT=full:100 run -o full.png 2>error.txt; then
   fail "a full disk was reported as written"
 fi
-kept=$(sed -n "s/.*its old bytes are kept in '\(.*\)'.*/\1/p" error.txt | tr '\\' '/')
+kept=$(sed -n "s/.*its old bytes are kept in '\(.*\)'.*/\1/p" error.txt | tr '\134' '/')
 [ -n "$kept" ] || fail "the failure does not name the copy of the old bytes: $(cat error.txt)"
 [ "$(cat "$(basename "$kept")")" = old ] || fail "the named copy does not hold the old bytes"
 
