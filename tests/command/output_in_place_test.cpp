@@ -37,6 +37,8 @@ using vapora_test::ReadFile;
 constexpr const char* kRender = "render --size 24x16 -q -o ";
 constexpr uid_t kOtherUser = 1234;
 constexpr gid_t kOtherGroup = 4321;
+// Longer than any image of the tests': a file not cut first would keep its end.
+const std::string kOldImage(100000, 'o');
 
 // What a redirect keeps of a file.
 struct Kept {
@@ -143,6 +145,7 @@ TEST_F(OutputInPlace, AFileANewOneCouldNotStandForIsWrittenInPlaceWithAllItHad) 
     std::string groups;                              // nobody's, for the command
     std::function<bool(const fs::path& file)> make;  // false: the system cannot make the case
     bool sticky = false;
+    bool renamed = false;  // a new file can be all the old one was
   } cases[] = {
       {"a file of two names", false, "",
        [](const fs::path& file) {
@@ -166,6 +169,12 @@ TEST_F(OutputInPlace, AFileANewOneCouldNotStandForIsWrittenInPlaceWithAllItHad) 
          return ::chown(file.c_str(), 65534, 65534) == 0 &&
                 SetAttribute(file, "security.vapora_test", "label");
        }},
+      {"the user's own file of another group of the user's, renamed over", true,
+       std::to_string(kOtherGroup),
+       [](const fs::path& file) {
+         return ::chown(file.c_str(), 65534, kOtherGroup) == 0 && ::chmod(file.c_str(), 0640) == 0;
+       },
+       false, true},
   };
   // Only the owner passes, and the folders of the cases are open to nobody.
   fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
@@ -180,7 +189,7 @@ TEST_F(OutputInPlace, AFileANewOneCouldNotStandForIsWrittenInPlaceWithAllItHad) 
     fs::create_directory(folder);
     fs::permissions(folder, fs::perms::all | (c.sticky ? fs::perms::sticky_bit : fs::perms::none));
     const fs::path file = folder / "out.png";
-    std::ofstream(file) << "old image";
+    std::ofstream(file) << kOldImage;
     if (!c.make(file)) {
       std::printf("skipped (the system cannot make it: %s): %s\n", std::strerror(errno),
                   c.what.c_str());
@@ -193,7 +202,10 @@ TEST_F(OutputInPlace, AFileANewOneCouldNotStandForIsWrittenInPlaceWithAllItHad) 
     const CommandResult r = shell(c.asNobody ? AsNobody(c.groups, line) : line);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFile(file), expected_);
-    EXPECT_EQ(KeptOf(file), before);
+    Kept after = KeptOf(file);
+    EXPECT_EQ(after.inode != before.inode, c.renamed);
+    after.inode = before.inode;
+    EXPECT_EQ(after, before);
     EXPECT_EQ(NamesIn(folder), names);  // the copy of the old bytes is gone
     if (fs::exists(folder / "other.png")) {
       EXPECT_EQ(ReadFile(folder / "other.png"), expected_);
@@ -203,18 +215,29 @@ TEST_F(OutputInPlace, AFileANewOneCouldNotStandForIsWrittenInPlaceWithAllItHad) 
 }
 
 // Attributes a new file can be given go with it: the one-step replacement
-// stays for them (another inode), keeping a user's name and an ACL.
+// stays for them (another inode), keeping a user's name, an ACL and a file
+// capability (which the change of owner clears, so it is given again after
+// it); and a new file has none the old one lacked, though its folder's
+// default ACL gives the temporary one.
 TEST_F(OutputInPlace, ANewFileGetsTheExtendedAttributesOfTheOneItReplaces) {
   write("out.png", "old image");
   if (!SetAttribute(path("out.png"), "user.vapora", "kept")) {
     GTEST_SKIP() << "the test folder's file system keeps no extended attributes ("
                  << std::strerror(errno) << ")";
   }
-  if (!SetAttribute(path("out.png"), "system.posix_acl_access", AclWithReader(kOtherUser))) {
-    std::printf("no ACLs here (%s): the user's attribute alone\n", std::strerror(errno));
+  const bool acls =
+      SetAttribute(path("out.png"), "system.posix_acl_access", AclWithReader(kOtherUser));
+  if (!acls) {
+    std::printf("no ACLs here (%s)\n", std::strerror(errno));
+  }
+  // Version 2, one permitted capability (CAP_NET_BIND_SERVICE).
+  const std::uint32_t capability[] = {0x02000000u, 1u << 10, 0, 0, 0};
+  if (!SetAttribute(path("out.png"), "security.capability",
+                    std::string(reinterpret_cast<const char*>(capability), sizeof capability))) {
+    std::printf("no file capabilities here (%s)\n", std::strerror(errno));
   }
   const Kept before = KeptOf(dir_ / "out.png");
-  const CommandResult r = host(kRender + quoted("out.png"));
+  CommandResult r = host(kRender + quoted("out.png"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const Kept after = KeptOf(dir_ / "out.png");
   EXPECT_NE(after.inode, before.inode);
@@ -222,24 +245,40 @@ TEST_F(OutputInPlace, ANewFileGetsTheExtendedAttributesOfTheOneItReplaces) {
   EXPECT_EQ(after.mode, before.mode);
   EXPECT_EQ(read("out.png"), expected_);
   EXPECT_EQ(names(), std::set<std::string>{"out.png"});
+
+  if (!acls) {
+    return;
+  }
+  fs::create_directory(dir_ / "shared");
+  write("shared/plain.png", "old image");
+  ASSERT_TRUE(SetAttribute(dir_ / "shared", "system.posix_acl_default", AclWithReader(kOtherUser)));
+  r = host(kRender + quoted("shared/plain.png"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(KeptOf(dir_ / "shared/plain.png").attributes, (std::map<std::string, std::string>{}));
 }
 
-// A file bind-mounted onto the name (a container's -v out.png:/out.png), in
-// a mount namespace of the test's own: before, "Device or resource busy"
-// after the render. The new bytes reach the mounted file.
+// A file bind-mounted onto the name (a container's -v out.png:/out.png)
+// from another file system, in a mount namespace of the test's own: before,
+// "Device or resource busy" after the render. The new bytes reach the
+// mounted file, copied there and back across the two file systems.
 TEST_F(OutputInPlace, ABindMountedFileIsWrittenInPlace) {
   if (::geteuid() != 0 || shell("unshare -m true").exitCode != 0) {
     GTEST_SKIP() << "needs root and unshare";
   }
-  write("mounted.png", "old image");
+  fs::create_directory(dir_ / "volume");
   write("out.png", "under the mount");
-  const CommandResult r =
-      shell("unshare -m sh -c 'mount --bind " + quoted("mounted.png") + " " + quoted("out.png") +
-            " && " + vapora_test::HostLine(kRender + quoted("out.png")) + "'");
+  const std::string inside = "mount -t tmpfs tmpfs " + quoted("volume") + " && echo old > " +
+                             quoted("volume/mounted.png") + " && mount --bind " +
+                             quoted("volume/mounted.png") + " " + quoted("out.png") + " && " +
+                             vapora_test::HostLine(kRender + quoted("out.png")) + " && cat " +
+                             quoted("volume/mounted.png") + " > " + quoted("seen.png") +
+                             " && ls -A " + quoted("volume") + " > " + quoted("names.txt");
+  const CommandResult r = shell("unshare -m sh -c \"" + inside + "\"");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(read("mounted.png"), expected_);
+  EXPECT_EQ(read("seen.png"), expected_);
+  EXPECT_EQ(read("names.txt"), "mounted.png\n");
   EXPECT_EQ(read("out.png"), "under the mount");
-  EXPECT_EQ(names(), (std::set<std::string>{"mounted.png", "out.png"}));
+  EXPECT_EQ(names(), (std::set<std::string>{"names.txt", "out.png", "seen.png", "volume"}));
 }
 
 // A real full disk, a small tmpfs in a mount namespace of the test's own:
