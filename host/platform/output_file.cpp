@@ -247,8 +247,8 @@ std::unique_ptr<OutputFile> OutputFile::OpenInPlace(const std::string& name,
     const EndingSignalsHeld held;  // until the copy is guarded
     backupFd = CreateTemporaryFile(folder, backup);
     if (backupFd < 0) {
-      return refuse((errno == EACCES ? "the folder is not writable (" : "(") + SystemReason() +
-                    ")");
+      return refuse(errno == EACCES ? "the folder is not writable (" + SystemReason() + ")"
+                                    : SystemReason());
     }
     guard = GuardTemporary(backup);
   }

@@ -219,6 +219,7 @@ int Guard(const std::string& path, bool folder) {
     if (g_slots[i].taken.compare_exchange_strong(expected, true)) {
       std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
       g_slots[i].folder.store(folder);
+      g_slots[i].restoreInto.store(-1);  // a plain temporary until told otherwise
       g_slots[i].armed.store(true);
       return i;
     }
