@@ -228,18 +228,22 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, bool noClo
 std::unique_ptr<OutputFile> OutputFile::OpenInPlace(const std::string& name,
                                                     const std::string& target, std::string why,
                                                     std::string& error) {
-  const int fd = OpenForUpdate(target);
-  if (fd < 0) {
-    error = SystemReason();
-    return nullptr;
-  }
-  const std::string folder = fs::path(target).parent_path().string();
+  int fd = -1;
   const auto refuse = [&](const std::string& reason) {
-    CloseFile(fd);
+    if (fd >= 0) {
+      CloseFile(fd);
+    }
     error = why +
             ", so it is written in place, which needs a copy of its old bytes beside it: " + reason;
     return nullptr;
   };
+  // Read as well as written, which a redirect does not need.
+  fd = OpenForUpdate(target);
+  if (fd < 0) {
+    return refuse(errno == EACCES ? "the file is not readable (" + SystemReason() + ")"
+                                  : SystemReason());
+  }
+  const std::string folder = fs::path(target).parent_path().string();
   std::string backup;
   int backupFd = -1;
   int guard = -1;

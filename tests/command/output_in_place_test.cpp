@@ -405,28 +405,48 @@ TEST_F(OutputInPlace, ASignalDuringAnInPlaceWritePutsTheOldBytesBack) {
   }
 }
 
-// No copy of the old bytes can be made in a folder the user may not write
-// (a redirect needs none): refused before the render, saying why.
+// No copy of the old bytes can be made in a folder the user may not write,
+// nor of a file the user may write but not read (a redirect needs neither):
+// refused before the render, saying why.
 TEST_F(OutputInPlace, WhereNoCopyCanBeMadeTheFileIsRefusedBeforeAnyWork) {
   if (!CanSwitchUsers()) {
     GTEST_SKIP() << "needs root and setpriv";
   }
   fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
-  fs::create_directory(dir_ / "closed");
-  write("closed/out.png", "old image");
-  fs::permissions(dir_ / "closed/out.png", fs::perms::all & ~fs::perms::owner_exec &
-                                               ~fs::perms::group_exec & ~fs::perms::others_exec);
-  fs::create_hard_link(dir_ / "closed/out.png", dir_ / "closed/other.png");
-  const CommandResult r =
-      shell(AsNobody("", vapora_test::HostLine("render --size 8 -o " + quoted("closed/out.png"))));
-  EXPECT_EQ(r.exitCode, 4);
-  EXPECT_THAT(r.err, HasSubstr("closed/out.png': it has 2 names (hard links), so it is written in "
-                               "place, which needs a copy of its old bytes beside it: the folder "
-                               "is not writable (Permission denied)"));
-  EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
-  EXPECT_EQ(r.out, "");  // no report: nothing was rendered
-  EXPECT_EQ(read("closed/out.png"), "old image");
-  EXPECT_EQ(NamesIn(dir_ / "closed"), (std::set<std::string>{"other.png", "out.png"}));
+  const struct {
+    std::string folder;
+    fs::perms folderMode;
+    fs::perms fileMode;
+    std::string reason;
+  } cases[] = {
+      {"closed", fs::perms::owner_all | fs::perms::others_exec,
+       fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+           fs::perms::others_write,
+       "the folder is not writable (Permission denied)"},
+      {"open", fs::perms::all,
+       fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write,
+       "the file is not readable (Permission denied)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    fs::create_directory(dir_ / c.folder);
+    fs::permissions(dir_ / c.folder, c.folderMode);
+    const std::string file = c.folder + "/out.png";
+    write(file, "old image");
+    fs::permissions(dir_ / file, c.fileMode);
+    fs::create_hard_link(dir_ / file, dir_ / c.folder / "other.png");
+    const CommandResult r =
+        shell(AsNobody("", vapora_test::HostLine("render --size 8 -o " + quoted(file))));
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_THAT(r.err, HasSubstr(file +
+                                 "': it has 2 names (hard links), so it is written in place, "
+                                 "which needs a copy of its old bytes beside it: " +
+                                 c.reason));
+    EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.out, "");  // no report: nothing was rendered
+    EXPECT_EQ(read(file), "old image");
+    EXPECT_EQ(NamesIn(dir_ / c.folder), (std::set<std::string>{"other.png", "out.png"}));
+  }
   fs::permissions(dir_, fs::perms::owner_all);
 }
 
