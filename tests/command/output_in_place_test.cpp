@@ -4,6 +4,7 @@
 // its old bytes copied beside it first, put back after a failure or an
 // ending signal, or named when even that fails; refused before any work
 // where no copy can be made. Every file a test touches is in its own folder.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -403,6 +404,29 @@ TEST_F(OutputInPlace, ASignalDuringAnInPlaceWritePutsTheOldBytesBack) {
       EXPECT_EQ(read("other.exr"), "old image");
     }
   }
+}
+
+// Another writer cuts the file once every byte is written (the command
+// stopped just before its commit): the command fails rather than take the
+// cut file as whole, and puts the old bytes back.
+TEST_F(OutputInPlace, AFileCutWhileItIsWrittenIsNotTakenAsWhole) {
+  write("out.png", "old image");
+  fs::create_hard_link(dir_ / "out.png", dir_ / "other.png");
+  const int err =
+      ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const auto run = vapora_test::SpawnHost({"render", "-q", "--size", "64", "-o", path("out.png")},
+                                          {"VAPORA_OUTPUT_FAULT=stop:end"}, -1, err);
+  vapora_test::Ended ended;
+  ASSERT_TRUE(vapora_test::WaitUntilStopped(run, ended)) << ended.exitCode;
+  fs::resize_file(dir_ / "out.png", 100);
+  ::kill(run.pid, SIGCONT);
+  ended = vapora_test::WaitUntilEnded(run);
+  ::close(err);
+  EXPECT_EQ(ended.exitCode, 4);
+  EXPECT_THAT(read("stderr.txt"), HasSubstr("out.png': the file came out shorter than written\n"));
+  EXPECT_EQ(read("out.png"), "old image");
+  EXPECT_EQ(read("other.png"), "old image");
+  EXPECT_EQ(names(), (std::set<std::string>{"other.png", "out.png"}));
 }
 
 // No copy of the old bytes can be made in a folder the user may not write,
