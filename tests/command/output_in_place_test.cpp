@@ -346,10 +346,14 @@ TEST_F(OutputInPlace, AFailureThatCannotPutTheOldBytesBackNamesTheirCopy) {
       {"full:0", kRender, "out.png"},
       {"full:100", kRender, "out.png"},
       {"full:10", "scene -o ", "out.json"},
+      {"full:100", kRender, "out.exr"},  // failed in the codec, before the commit
   };
   int number = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.fault + " " + c.arguments);
+    SCOPED_TRACE(c.fault + " " + c.arguments + c.file);
+    if (c.file == "out.exr" && !vh::img::OpenExrAvailable()) {
+      continue;
+    }
     const fs::path folder = dir_ / ("case" + std::to_string(++number));
     fs::create_directory(folder);
     std::ofstream(folder / c.file) << "old bytes";
