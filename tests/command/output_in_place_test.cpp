@@ -435,7 +435,8 @@ TEST_F(OutputInPlace, AFileCutWhileItIsWrittenIsNotTakenAsWhole) {
 
 // No copy of the old bytes can be made in a folder the user may not write,
 // nor of a file the user may write but not read (a redirect needs neither):
-// refused before the render, saying why.
+// refused before the render, saying why it would be written in place and
+// why that cannot be done.
 TEST_F(OutputInPlace, WhereNoCopyCanBeMadeTheFileIsRefusedBeforeAnyWork) {
   if (!CanSwitchUsers()) {
     GTEST_SKIP() << "needs root and setpriv";
@@ -445,14 +446,19 @@ TEST_F(OutputInPlace, WhereNoCopyCanBeMadeTheFileIsRefusedBeforeAnyWork) {
     std::string folder;
     fs::perms folderMode;
     fs::perms fileMode;
+    std::string why;
     std::string reason;
   } cases[] = {
       {"closed", fs::perms::owner_all | fs::perms::others_exec,
        fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
            fs::perms::others_write,
-       "the folder is not writable (Permission denied)"},
+       "it has 2 names (hard links)", "the folder is not writable (Permission denied)"},
       {"open", fs::perms::all,
        fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write,
+       "it has 2 names (hard links)", "the file is not readable (Permission denied)"},
+      {"sticky", fs::perms::all | fs::perms::sticky_bit,
+       fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write,
+       "it is another user's file in a sticky folder",
        "the file is not readable (Permission denied)"},
   };
   for (const auto& c : cases) {
@@ -462,18 +468,24 @@ TEST_F(OutputInPlace, WhereNoCopyCanBeMadeTheFileIsRefusedBeforeAnyWork) {
     const std::string file = c.folder + "/out.png";
     write(file, "old image");
     fs::permissions(dir_ / file, c.fileMode);
-    fs::create_hard_link(dir_ / file, dir_ / c.folder / "other.png");
+    if (c.folder != "sticky") {
+      fs::create_hard_link(dir_ / file, dir_ / c.folder / "other.png");
+    }
     const CommandResult r =
         shell(AsNobody("", vapora_test::HostLine("render --size 8 -o " + quoted(file))));
     EXPECT_EQ(r.exitCode, 4);
-    EXPECT_THAT(r.err, HasSubstr(file +
-                                 "': it has 2 names (hard links), so it is written in place, "
-                                 "which needs a copy of its old bytes beside it: " +
+    EXPECT_THAT(r.err, HasSubstr(file + "': " + c.why +
+                                 ", so it is written in place, which needs a copy of its old "
+                                 "bytes beside it: " +
                                  c.reason));
     EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
     EXPECT_EQ(r.out, "");  // no report: nothing was rendered
     EXPECT_EQ(read(file), "old image");
-    EXPECT_EQ(NamesIn(dir_ / c.folder), (std::set<std::string>{"other.png", "out.png"}));
+    std::set<std::string> expected = {"out.png"};
+    if (c.folder != "sticky") {
+      expected.insert("other.png");
+    }
+    EXPECT_EQ(NamesIn(dir_ / c.folder), expected);
   }
   fs::permissions(dir_, fs::perms::owner_all);
 }
