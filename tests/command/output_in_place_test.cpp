@@ -268,18 +268,28 @@ TEST_F(OutputInPlace, ABindMountedFileIsWrittenInPlace) {
   }
   fs::create_directory(dir_ / "volume");
   write("out.png", "under the mount");
-  const std::string inside = "mount -t tmpfs tmpfs " + quoted("volume") + " && echo old > " +
-                             quoted("volume/mounted.png") + " && mount --bind " +
-                             quoted("volume/mounted.png") + " " + quoted("out.png") + " && " +
-                             vapora_test::HostLine(kRender + quoted("out.png")) + " && cat " +
-                             quoted("volume/mounted.png") + " > " + quoted("seen.png") +
-                             " && ls -A " + quoted("volume") + " > " + quoted("names.txt");
+  const std::string render = vapora_test::HostLine(kRender + quoted("out.png"));
+  const std::string inside =
+      "mount -t tmpfs tmpfs " + quoted("volume") + " && echo old > " +
+      quoted("volume/mounted.png") + " && mount --bind " + quoted("volume/mounted.png") + " " +
+      quoted("out.png") + " && " + render + " && cat " + quoted("volume/mounted.png") + " > " +
+      quoted("seen.png") + " && ls -A " + quoted("volume") + " > " + quoted("names.txt") +
+      // Failing midway, with the fault switch's disk that stays full: the
+      // copy made across the file systems holds the old bytes.
+      " && echo old > " + quoted("volume/mounted.png") + " && VAPORA_OUTPUT_FAULT=full:100 " +
+      render + " 2> " + quoted("failed.txt");
   const CommandResult r = shell("unshare -m sh -c \"" + inside + "\"");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 4) << r.err;
   EXPECT_EQ(read("seen.png"), expected_);
   EXPECT_EQ(read("names.txt"), "mounted.png\n");
   EXPECT_EQ(read("out.png"), "under the mount");
-  EXPECT_EQ(names(), (std::set<std::string>{"names.txt", "out.png", "seen.png", "volume"}));
+  std::smatch kept;
+  const std::string failed = read("failed.txt");
+  ASSERT_TRUE(std::regex_search(failed, kept, std::regex("kept in '[^']*/(\\.vapora-\\w{6})'")))
+      << failed;
+  EXPECT_EQ(read(kept[1].str()), "old\n");
+  EXPECT_EQ(names(), (std::set<std::string>{"failed.txt", kept[1].str(), "names.txt", "out.png",
+                                            "seen.png", "volume"}));
 }
 
 // A real full disk, a small tmpfs in a mount namespace of the test's own:
