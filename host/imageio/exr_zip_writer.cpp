@@ -23,9 +23,10 @@ namespace vh::img::detail {
 
 namespace {
 
-// libdeflate's level that measured best for this shader's images: OpenEXR's
-// own ZIP files' size, in well under half of zlib's time (docs/performance.md).
-constexpr int kDeflateLevel = 4;
+// libdeflate's fastest level: on this shader's images its files are within
+// 1 % of OpenEXR's own ZIP files (zlib's), in a quarter less time than its
+// level 4 and far less than zlib's (docs/performance.md).
+constexpr int kDeflateLevel = 1;
 
 // What a block taken after another failed says: nothing of its own.
 constexpr const char* kStopped = "stopped";
