@@ -148,7 +148,7 @@ Imf::Compression OpenExrCompression(ExrCompression compression) {
     case ExrCompression::Dwaa:
       return Imf::DWAA_COMPRESSION;
     case ExrCompression::Piz:
-    case ExrCompression::Auto:  // resolved for the image's size before this
+    case ExrCompression::Auto:  // resolved before this
       break;
   }
   return Imf::PIZ_COMPRESSION;
@@ -248,8 +248,7 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
     copy = Converted(image, type);
   }
   const ImageBuffer& source = copy ? *copy : image;
-  const ExrCompression compression =
-      WrittenExrCompression(options.exrCompression, image.width, image.height);
+  const ExrCompression compression = WrittenExrCompression(options.exrCompression);
   const int threads = options.threads > 0 ? options.threads : platform::UsableCores();
   ExrOutput output(out);
   std::string failure;
