@@ -33,7 +33,6 @@ void WorkerPool::run(int parts, const std::function<void(int)>& work) {
   if (parts <= 0) {
     return;
   }
-  reserve(parts);
   std::unique_lock<std::mutex> lock(mutex_);
   work_ = &work;
   parts_ = parts;
@@ -42,6 +41,8 @@ void WorkerPool::run(int parts, const std::function<void(int)>& work) {
   ++job_;
   lock.unlock();
   changed_.notify_all();
+  // Each thread started now takes parts at once, while the next one starts.
+  reserve(parts);
   work(0);
   lock.lock();
   --left_;
