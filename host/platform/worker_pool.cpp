@@ -26,7 +26,7 @@ int WorkerPool::reserve(int parts) {
   if (wanted > have) {
     StartThreads(threads_, wanted - have, [this](int) { serve(); });
   }
-  return static_cast<int>(threads_.size()) + 1;
+  return std::clamp(parts, 1, static_cast<int>(threads_.size()) + 1);
 }
 
 void WorkerPool::run(int parts, const std::function<void(int)>& work) {

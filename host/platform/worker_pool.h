@@ -25,7 +25,7 @@ class WorkerPool {
   int most() const { return most_; }
 
   // Starts threads until `parts` run at once (at most most()) and answers
-  // how many do: fewer where the system refuses a thread.
+  // how many of them do: fewer where the system refuses a thread.
   int reserve(int parts);
 
   // Runs work(0) ... work(parts - 1) and returns when every one returned.

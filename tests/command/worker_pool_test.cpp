@@ -35,7 +35,7 @@ TEST(WorkerPool, EveryPartOfEveryJobRunsOnceThePartZeroOnTheCaller) {
 // for those that make the text: up to reserve() of them all run at once.
 TEST(WorkerPool, ThePartsItReservesRunAtTheSameTime) {
   vh::platform::WorkerPool pool(4);
-  for (const int parts : {2, 4, 3}) {
+  for (const int parts : {2, 4, 3, 1}) {
     const int together = pool.reserve(parts);
     ASSERT_EQ(together, parts) << "the system refused a thread";
     std::mutex mutex;
