@@ -1,6 +1,7 @@
 #include "command/sweep_sheet.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "command/command_error.h"
 
@@ -105,16 +106,40 @@ vh::img::ImageBuffer PaperBand(int width, int height) {
   return band;
 }
 
+// Paper in the sheet's sample type: narrowed once, copied where it goes.
+class PaperRow {
+ public:
+  PaperRow(vh::img::SampleType type, int width)
+      : row_(vh::img::ImageBuffer::Unset(type, width, 1, 3)) {
+    const std::vector<double> paper(static_cast<std::size_t>(width) * 3, kPaper);
+    row_.store(0, paper.data(), paper.size());
+  }
+  // count pixels of paper from (x, y) on to the right.
+  void copyInto(vh::img::ImageBuffer& image, int x, int y, int count) const {
+    std::visit(
+        [&](const auto& from) {
+          auto& to = std::get<std::decay_t<decltype(from)>>(image.samples);
+          std::copy_n(from.begin(), static_cast<std::size_t>(count) * 3,
+                      to.begin() + static_cast<std::ptrdiff_t>(image.index(x, y, 0)));
+        },
+        row_.samples);
+  }
+
+ private:
+  vh::img::ImageBuffer row_;
+};
+
 }  // namespace
 
 // The sheet is paper with the title above the cells and a band of labels
 // under each row of cells; the text is blended over the paper in doubles,
 // as a band at a time, and only then narrowed to the sheet's samples.
 // Between the pictures of a row there is only paper.
-ContactSheet::ContactSheet(const SheetGeometry& geometry, const LabelFont& font,
-                           vh::img::SampleType storage, const std::vector<std::string>& labels)
+ContactSheet::ContactSheet(const SheetGeometry& geometry, vh::img::SampleType storage)
     : geometry_(geometry),
-      image_(vh::img::ImageBuffer::Unset(storage, geometry.width, geometry.height, 3)) {
+      image_(vh::img::ImageBuffer::Unset(storage, geometry.width, geometry.height, 3)) {}
+
+void ContactSheet::drawSurround(const LabelFont& font, const std::vector<std::string>& labels) {
   const SheetGeometry& g = geometry_;
   const int top = g.cellY(0);
   vh::img::ImageBuffer title = PaperBand(g.width, top);
@@ -126,7 +151,8 @@ ContactSheet::ContactSheet(const SheetGeometry& geometry, const LabelFont& font,
   }
   StoreBand(image_, title, 0);
 
-  const std::vector<double> paper(static_cast<std::size_t>(g.width) * 3, kPaper);
+  // One row of paper narrowed once; the gaps beside the cells are copies.
+  const PaperRow paper(image_.type(), g.width);
   const int cells = static_cast<int>(labels.size());
   for (int row = 0; row < g.rows; ++row) {
     const int first = row * g.columns;
@@ -135,11 +161,10 @@ ContactSheet::ContactSheet(const SheetGeometry& geometry, const LabelFont& font,
     for (int y = y0; y < y0 + g.cellHeight; ++y) {
       int x = 0;
       for (int k = first; k < first + placed; ++k) {
-        image_.store(image_.index(x, y, 0), paper.data(),
-                     static_cast<std::size_t>(g.cellX(k) - x) * 3);
+        paper.copyInto(image_, x, y, g.cellX(k) - x);
         x = g.cellX(k) + g.cellWidth;
       }
-      image_.store(image_.index(x, y, 0), paper.data(), static_cast<std::size_t>(g.width - x) * 3);
+      paper.copyInto(image_, x, y, g.width - x);
     }
     vh::img::ImageBuffer band = PaperBand(g.width, g.labelHeight);
     for (int k = first; k < first + placed; ++k) {
