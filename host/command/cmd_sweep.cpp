@@ -12,8 +12,8 @@
 #include "command/output_target.h"
 #include "command/overrides.h"
 #include "command/progress.h"
-#include "command/sweep_cells.h"
 #include "command/sweep_axis.h"
+#include "command/sweep_cells.h"
 #include "command/sweep_sheet.h"
 #include "command/text_label.h"
 #include "command/wording.h"
@@ -213,9 +213,9 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   progress.end();
   if (!quiet) {
     std::fprintf(ReportStream(out.get()), "%s: %s of %dx%d in %s, %dx%d, %.3f s (%s)\n",
-                 OutputName(options.output.name).c_str(), Counted(cells, "cell").c_str(), cell->width,
-                 cell->height, Counted(sheet.columns, "column").c_str(), sheet.width, sheet.height,
-                 progress.totalSeconds(), progress.phaseList().c_str());
+                 OutputName(options.output.name).c_str(), Counted(cells, "cell").c_str(),
+                 cell->width, cell->height, Counted(sheet.columns, "column").c_str(), sheet.width,
+                 sheet.height, progress.totalSeconds(), progress.phaseList().c_str());
   }
   return 0;
 }

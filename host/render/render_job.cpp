@@ -291,9 +291,9 @@ void RenderPictures(const VhShaderOps& shaders, const PassSetup& setup, PictureS
   int threads = setup.threads > 0 ? setup.threads : platform::UsableCores();
   threads = static_cast<int>(std::min<long long>(threads, std::max(allTiles, 1LL)));
   // A wave's tiles are counted in an int.
-  const int room = std::clamp(
-      std::min(total, std::numeric_limits<int>::max() / 2 / std::max(perPicture, 1)), 1,
-      kPicturesAtOnce);
+  const int room =
+      std::clamp(std::min(total, std::numeric_limits<int>::max() / 2 / std::max(perPicture, 1)), 1,
+                 kPicturesAtOnce);
 
   VhInitRenderStruct irs{};
   irs.size = sizeof(irs);
@@ -347,9 +347,7 @@ void RenderPictures(const VhShaderOps& shaders, const PassSetup& setup, PictureS
   const int allTileCount = static_cast<int>(std::min<long long>(allTiles, INT32_MAX));
   std::function<void()> progress;
   if (observer && observer->progress) {
-    progress = [&] {
-      observer->progress(tilesDone.load(std::memory_order_relaxed), allTileCount);
-    };
+    progress = [&] { observer->progress(tilesDone.load(std::memory_order_relaxed), allTileCount); };
   }
 
   if (observer && observer->samplingBegins) {

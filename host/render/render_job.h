@@ -78,7 +78,6 @@ struct RenderObserver {
   std::function<void()> whileSampling;
 };
 
-
 // What every picture of a pass shares.
 struct PassSetup {
   VhNode* document = nullptr;  // goes into the render-preparation record
