@@ -93,16 +93,14 @@ SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight,
 
 namespace {
 
-// Rows y0 .. y0 + band.height of the sheet from a band composed in doubles.
-void StoreBand(vh::img::ImageBuffer& sheet, const vh::img::ImageBuffer& band, int y0) {
-  const auto& samples = std::get<vh::img::SampleVector<double>>(band.samples);
-  sheet.store(sheet.index(0, y0, 0), samples.data(), samples.size());
+void FillWithPaper(vh::img::ImageBuffer& band) {
+  auto& samples = std::get<vh::img::SampleVector<double>>(band.samples);
+  std::fill(samples.begin(), samples.end(), kPaper);
 }
 
 vh::img::ImageBuffer PaperBand(int width, int height) {
   vh::img::ImageBuffer band = vh::img::ImageBuffer::Doubles(width, height, 3);
-  auto& samples = std::get<vh::img::SampleVector<double>>(band.samples);
-  std::fill(samples.begin(), samples.end(), kPaper);
+  FillWithPaper(band);
   return band;
 }
 
@@ -116,11 +114,18 @@ class PaperRow {
   }
   // count pixels of paper from (x, y) on to the right.
   void copyInto(vh::img::ImageBuffer& image, int x, int y, int count) const {
+    copySamples(image, image.index(x, y, 0), static_cast<std::size_t>(count) * 3);
+  }
+  // count samples of paper from sample first on, in rows' worth at a time.
+  void copySamples(vh::img::ImageBuffer& image, std::size_t first, std::size_t count) const {
     std::visit(
         [&](const auto& from) {
           auto& to = std::get<std::decay_t<decltype(from)>>(image.samples);
-          std::copy_n(from.begin(), static_cast<std::size_t>(count) * 3,
-                      to.begin() + static_cast<std::ptrdiff_t>(image.index(x, y, 0)));
+          for (std::size_t done = 0; done < count;) {
+            const std::size_t n = std::min(count - done, from.size());
+            std::copy_n(from.begin(), n, to.begin() + static_cast<std::ptrdiff_t>(first + done));
+            done += n;
+          }
         },
         row_.samples);
   }
@@ -128,6 +133,26 @@ class PaperRow {
  private:
   vh::img::ImageBuffer row_;
 };
+
+// Rows y0 .. y0 + band.height of the sheet from a band composed in doubles.
+// A band is mostly bare paper, which needs no narrowing of its own.
+void StoreBand(vh::img::ImageBuffer& sheet, const vh::img::ImageBuffer& band, int y0,
+               const PaperRow& paper) {
+  const auto& samples = std::get<vh::img::SampleVector<double>>(band.samples);
+  const std::size_t first = sheet.index(0, y0, 0);
+  for (std::size_t k = 0; k < samples.size();) {
+    std::size_t end = k;
+    while (end < samples.size() && samples[end] == kPaper) {
+      ++end;
+    }
+    paper.copySamples(sheet, first + k, end - k);
+    for (k = end; end < samples.size() && samples[end] != kPaper;) {
+      ++end;
+    }
+    sheet.store(first + k, samples.data() + k, end - k);
+    k = end;
+  }
+}
 
 }  // namespace
 
@@ -142,6 +167,8 @@ ContactSheet::ContactSheet(const SheetGeometry& geometry, vh::img::SampleType st
 void ContactSheet::drawSurround(const LabelFont& font, const std::vector<std::string>& labels) {
   const SheetGeometry& g = geometry_;
   const int top = g.cellY(0);
+  // One row of paper narrowed once; the gaps beside the cells are copies.
+  const PaperRow paper(image_.type(), g.width);
   vh::img::ImageBuffer title = PaperBand(g.width, top);
   const int lines = static_cast<int>(g.title.size());
   const int lineHeight = lines > 0 ? g.titleHeight / lines : 0;
@@ -149,10 +176,9 @@ void ContactSheet::drawSurround(const LabelFont& font, const std::vector<std::st
     DrawCentred(title, font, g.title[static_cast<std::size_t>(i)], g.gap,
                 g.gap / 2 + i * lineHeight, g.width - 2 * g.gap, lineHeight, g.titlePixels);
   }
-  StoreBand(image_, title, 0);
+  StoreBand(image_, title, 0, paper);
 
-  // One row of paper narrowed once; the gaps beside the cells are copies.
-  const PaperRow paper(image_.type(), g.width);
+  vh::img::ImageBuffer band = PaperBand(g.width, g.labelHeight);
   const int cells = static_cast<int>(labels.size());
   for (int row = 0; row < g.rows; ++row) {
     const int first = row * g.columns;
@@ -166,12 +192,14 @@ void ContactSheet::drawSurround(const LabelFont& font, const std::vector<std::st
       }
       paper.copyInto(image_, x, y, g.width - x);
     }
-    vh::img::ImageBuffer band = PaperBand(g.width, g.labelHeight);
+    if (row > 0) {
+      FillWithPaper(band);
+    }
     for (int k = first; k < first + placed; ++k) {
       DrawCentred(band, font, labels[static_cast<std::size_t>(k)], g.cellX(k), 0, g.cellWidth,
                   g.labelHeight, g.labelPixels);
     }
-    StoreBand(image_, band, y0 + g.cellHeight);
+    StoreBand(image_, band, y0 + g.cellHeight, paper);
   }
 }
 
