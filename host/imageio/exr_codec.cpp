@@ -100,24 +100,14 @@ class ExrOutput : public Imf::OStream {
 
 // OpenEXR's compression tasks catch what they throw, a lack of memory too,
 // and the library may then return with blocks left out; an allocation that
-// failed meanwhile is what names such a failure. A task that caught one
-// keeps its text where a second failure would end the process, so each
-// failure first gives back one of a few reserves held for that, and the
-// allocation is tried again.
+// failed meanwhile is what names such a failure. (The text a task copies in
+// its handler is served by the command's emergency memory, see
+// command/emergency_memory.cpp, so that a second failure cannot end the
+// process.)
 std::atomic<bool> g_allocationFailed{false};
-
-constexpr std::size_t kReserves = 16;
-constexpr std::size_t kReserveBytes = std::size_t{1} << 19;
-std::atomic<void*> g_reserves[kReserves];
 
 void NoteFailedAllocation() {
   g_allocationFailed.store(true);
-  for (std::atomic<void*>& reserve : g_reserves) {
-    if (void* block = reserve.exchange(nullptr)) {
-      std::free(block);
-      return;
-    }
-  }
   throw std::bad_alloc();
 }
 
@@ -125,16 +115,8 @@ class AllocationWatch {
  public:
   AllocationWatch() : before_(std::set_new_handler(NoteFailedAllocation)) {
     g_allocationFailed.store(false);
-    for (std::atomic<void*>& reserve : g_reserves) {
-      reserve.store(std::malloc(kReserveBytes));
-    }
   }
-  ~AllocationWatch() {
-    std::set_new_handler(before_);
-    for (std::atomic<void*>& reserve : g_reserves) {
-      std::free(reserve.exchange(nullptr));
-    }
-  }
+  ~AllocationWatch() { std::set_new_handler(before_); }
   AllocationWatch(const AllocationWatch&) = delete;
   AllocationWatch& operator=(const AllocationWatch&) = delete;
   bool failed() const { return g_allocationFailed.load(); }
