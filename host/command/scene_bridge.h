@@ -13,9 +13,10 @@
 namespace vh::command {
 
 // What a scene may cost by default (core/node_cost.h counts it): about
-// 200,000 Vapora shaders, far beyond any scene made by hand, and a small
-// part of a machine's memory.
-inline constexpr std::uint64_t kDefaultSceneMemoryMiB = 1024;
+// 110,000 Vapora shaders, far beyond any scene made by hand. Rendering one
+// takes several times its nodes (the scene recorded in the image is text of
+// about 5 KB a shader), so a small machine still has room.
+inline constexpr std::uint64_t kDefaultSceneMemoryMiB = 512;
 
 // The nodes made so far cost more than the budget; what was made is freed
 // with the host.
