@@ -1,8 +1,11 @@
 #include "command/point_list.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -10,6 +13,14 @@
 
 namespace vh::command {
 namespace {
+
+// Lines a thread reads at a time are at least this long: below it, starting
+// the thread costs more than it saves.
+constexpr std::size_t kLeastStretchBytes = std::size_t{64} << 10;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t\r");
@@ -20,74 +31,131 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// A plain decimal, which from_chars reads exactly as the command line's
-// reading does; any other form (a '+', inf, nan, out of range) is left to it.
-bool PlainDecimal(std::string_view text, double& value) {
-  const std::size_t lead = !text.empty() && text[0] == '-' ? 1 : 0;
-  if (text.size() <= lead || !((text[lead] >= '0' && text[lead] <= '9') || text[lead] == '.')) {
-    return false;
+// Most lines of a long list are two or three plain decimals, perhaps with
+// blanks around them and a comment after: read in one pass over the line,
+// with from_chars, which reads the digits exactly as the command line's
+// reading does. Anything else (a '+', inf, nan, a blank beside a comma, out
+// of range) is left to that reading, which also words the error.
+bool PlainPoint(const char* p, const char* end, vh::cli::UvPoint& point) {
+  while (p != end && (*p == ' ' || *p == '\t')) {
+    ++p;
   }
-  const char* end = text.data() + text.size();
-  const auto [stop, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && stop == end;
-}
-
-// Most lines of a long list are plain; they are read without a copy.
-std::optional<vh::cli::UvPoint> PlainPoint(std::string_view text) {
   double c[3] = {0.0, 0.0, 0.0};
   int count = 0;
   for (;;) {
-    const std::size_t comma = text.find(',');
-    if (count == 3 || !PlainDecimal(text.substr(0, comma), c[count])) {
-      return std::nullopt;
+    const char* first = p != end && *p == '-' ? p + 1 : p;
+    if (first == end || !((*first >= '0' && *first <= '9') || *first == '.')) {
+      return false;
+    }
+    const auto [stop, ec] = std::from_chars(p, end, c[count]);
+    if (ec != std::errc()) {
+      return false;
     }
     ++count;
-    if (comma == std::string_view::npos) {
+    p = stop;
+    if (count == 3 || p == end || *p != ',') {
       break;
     }
-    text.remove_prefix(comma + 1);
+    ++p;
   }
-  if (count < 2) {
-    return std::nullopt;
+  while (p != end && IsBlank(*p)) {
+    ++p;
   }
-  return vh::cli::UvPoint{c[0], c[1], c[2]};
+  if (count < 2 || (p != end && *p != '#')) {
+    return false;
+  }
+  point = vh::cli::UvPoint{c[0], c[1], c[2]};
+  return true;
 }
 
-}  // namespace
+// What a stretch of whole lines holds, line numbers counted from its start.
+struct Stretch {
+  enum class Stop { kNone, kLongLine, kTooMany };
+  std::vector<vh::cli::UvPoint> points;
+  std::size_t lines = 0;
+  std::size_t badLines = 0;
+  std::size_t firstBadLine = 0;
+  std::string firstError;
+  Stop stop = Stop::kNone;  // the reading ended at line `lines`
+};
 
-PointListReader::PointListReader(std::string shownName, std::vector<vh::cli::UvPoint>& points)
-    : shownName_(std::move(shownName)), points_(points) {}
-
-void PointListReader::feed(std::string_view piece) {
-  while (!piece.empty()) {
-    const std::size_t end = piece.find('\n');
-    const std::string_view part = piece.substr(0, end);
-    if (end == std::string_view::npos) {
-      if (partial_.size() + part.size() > kMostPointLineBytes) {
-        ++lineNumber_;
-        throw InputError(shownName_ + ", line " + std::to_string(lineNumber_) + ": longer than " +
-                         std::to_string(kMostPointLineBytes) + " bytes");
-      }
-      partial_.append(part);
+// Reads the lines of [p, end) into the stretch, `room` points at most.
+void ReadStretch(const char* p, const char* const end, std::size_t room, Stretch& s) {
+  s.points.clear();
+  s.lines = 0;
+  s.badLines = 0;
+  s.firstBadLine = 0;
+  s.firstError.clear();
+  s.stop = Stretch::Stop::kNone;
+  while (p != end) {
+    const auto* const lineBreak = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* const lineEnd = lineBreak != nullptr ? lineBreak : end;
+    ++s.lines;
+    if (static_cast<std::size_t>(lineEnd - p) > kMostPointLineBytes) {
+      s.stop = Stretch::Stop::kLongLine;
       return;
     }
-    if (partial_.empty()) {
-      line(part);
-    } else {
-      partial_.append(part);
-      line(partial_);
-      partial_.clear();
+    vh::cli::UvPoint point;
+    bool found = PlainPoint(p, lineEnd, point);
+    if (!found) {
+      const std::string_view text(p, static_cast<std::size_t>(lineEnd - p));
+      const std::string_view written = Trimmed(text.substr(0, text.find('#')));
+      std::string error;
+      const std::optional<vh::cli::UvPoint> parsed =
+          written.empty() ? std::nullopt : vh::cli::ParseUvPoint(written, error);
+      if (parsed) {
+        point = *parsed;
+        found = true;
+      } else if (!written.empty() && s.badLines++ == 0) {
+        s.firstBadLine = s.lines;
+        s.firstError = error;
+      }
     }
-    piece.remove_prefix(end + 1);
+    if (found) {
+      if (s.points.size() == room) {
+        s.stop = Stretch::Stop::kTooMany;
+        return;
+      }
+      s.points.push_back(point);
+    }
+    p = lineBreak != nullptr ? lineBreak + 1 : end;
   }
 }
 
-void PointListReader::finish() {
-  if (!partial_.empty()) {
-    line(partial_);
-    partial_.clear();
+// Reads a text block after block, the lines of each block on several
+// threads at once, and puts their points and verdicts together in order.
+class BlockReader {
+ public:
+  BlockReader(std::string shownName, std::vector<vh::cli::UvPoint>& points,
+              platform::WorkerPool* pool)
+      : shownName_(std::move(shownName)),
+        points_(points),
+        pool_(pool),
+        stretches_(pool != nullptr ? static_cast<std::size_t>(pool->most()) : 1) {}
+
+  // Reads the whole lines at the front of [text, text + size) and answers
+  // the bytes they take; `last`: the text ends there, its last line with or
+  // without a line break.
+  std::size_t read(const char* text, std::size_t size, bool last) {
+    std::size_t whole = size;
+    if (!last) {
+      const std::size_t lineBreak = std::string_view(text, size).rfind('\n');
+      if (lineBreak == std::string_view::npos) {
+        if (size > kMostPointLineBytes) {
+          tooLong(lines_ + 1);
+        }
+        return 0;
+      }
+      whole = lineBreak + 1;
+    }
+    readLines(text, text + whole);
+    return whole;
   }
-  if (badLines_ > 0) {
+
+  void finish() const {
+    if (badLines_ == 0) {
+      return;
+    }
     std::string more;
     if (badLines_ > 1) {
       more = " (and " + std::to_string(badLines_ - 1) + " more bad line" +
@@ -96,38 +164,109 @@ void PointListReader::finish() {
     throw InputError(shownName_ + ", line " + std::to_string(firstBadLine_) + ": " + firstError_ +
                      more);
   }
-}
 
-void PointListReader::line(std::string_view text) {
-  ++lineNumber_;
-  if (text.size() > kMostPointLineBytes) {
-    throw InputError(shownName_ + ", line " + std::to_string(lineNumber_) + ": longer than " +
+ private:
+  [[noreturn]] void tooLong(std::size_t line) const {
+    throw InputError(shownName_ + ", line " + std::to_string(line) + ": longer than " +
                      std::to_string(kMostPointLineBytes) + " bytes");
   }
-  const std::string_view point = Trimmed(text.substr(0, text.find('#')));
-  if (point.empty()) {
-    return;
-  }
-  std::string error;
-  std::optional<vh::cli::UvPoint> p = PlainPoint(point);
-  if (!p) {
-    p = vh::cli::ParseUvPoint(point, error);
-  }
-  if (!p) {
-    if (badLines_++ == 0) {
-      firstBadLine_ = lineNumber_;
-      firstError_ = error;
+
+  void readLines(const char* begin, const char* end) {
+    const auto size = static_cast<std::size_t>(end - begin);
+    // A point's line takes four bytes at least ("0,0" and its line break);
+    // a block that could go past the limit is read on one thread, which
+    // knows how many points it may add.
+    const std::size_t room = kMostPoints - listed_;
+    const bool mayReachLimit = size / 4 + 1 > room;
+    const std::size_t parts =
+        mayReachLimit ? 1
+                      : std::clamp<std::size_t>(size / kLeastStretchBytes, 1, stretches_.size());
+    std::vector<const char*> cuts(parts + 1, end);
+    cuts[0] = begin;
+    for (std::size_t k = 1; k < parts; ++k) {
+      const char* from = std::max(cuts[k - 1], begin + size / parts * k);
+      const auto* lineBreak = static_cast<const char*>(std::memchr(from, '\n', end - from));
+      cuts[k] = lineBreak != nullptr ? lineBreak + 1 : end;
     }
-    return;
+    std::vector<std::exception_ptr> failures(parts);
+    const auto work = [&](int k) {
+      const auto part = static_cast<std::size_t>(k);
+      try {
+        ReadStretch(cuts[part], cuts[part + 1], room, stretches_[part]);
+      } catch (...) {
+        failures[part] = std::current_exception();  // a stretch out of memory
+      }
+    };
+    if (parts > 1) {
+      pool_->run(static_cast<int>(parts), work);
+    } else {
+      work(0);
+    }
+    std::size_t found = 0;
+    for (std::size_t k = 0; k < parts; ++k) {
+      if (failures[k]) {
+        std::rethrow_exception(failures[k]);
+      }
+      found += stretches_[k].points.size();
+    }
+    // Grown as a vector grows, in one step for the block.
+    if (points_.capacity() - points_.size() < found) {
+      points_.reserve(std::max(points_.size() + found, 2 * points_.capacity()));
+    }
+    for (std::size_t k = 0; k < parts; ++k) {
+      take(stretches_[k]);
+    }
   }
-  if (points_.size() == kMostPoints) {
-    throw InputError(shownName_ + ", line " + std::to_string(lineNumber_) + ": more than " +
-                     std::to_string(kMostPoints) + " points; sample them in parts");
+
+  void take(const Stretch& s) {
+    if (s.badLines > 0 && badLines_ == 0) {
+      firstBadLine_ = lines_ + s.firstBadLine;
+      firstError_ = s.firstError;
+    }
+    badLines_ += s.badLines;
+    points_.insert(points_.end(), s.points.begin(), s.points.end());
+    listed_ += s.points.size();
+    lines_ += s.lines;
+    if (s.stop == Stretch::Stop::kLongLine) {
+      tooLong(lines_);
+    }
+    if (s.stop == Stretch::Stop::kTooMany) {
+      throw InputError(shownName_ + ", line " + std::to_string(lines_) + ": more than " +
+                       std::to_string(kMostPoints) + " points; sample them in parts");
+    }
   }
-  points_.push_back(*p);
+
+  std::string shownName_;
+  std::vector<vh::cli::UvPoint>& points_;
+  platform::WorkerPool* pool_;
+  std::vector<Stretch> stretches_;  // kept from block to block, with their room
+  std::size_t listed_ = 0;          // points of this text (points_ may hold others first)
+  std::size_t lines_ = 0;
+  std::size_t badLines_ = 0;
+  std::size_t firstBadLine_ = 0;
+  std::string firstError_;
+};
+
+// A block always holds a line of the longest length and more.
+std::size_t BlockBytes(const PointReading& reading) {
+  return std::max(reading.blockBytes, kMostPointLineBytes + 1);
 }
 
-std::vector<vh::cli::UvPoint> ReadPointList(const std::string& name) {
+}  // namespace
+
+void ReadPointText(std::string_view text, const std::string& shownName,
+                   std::vector<vh::cli::UvPoint>& points, const PointReading& reading) {
+  BlockReader reader(shownName, points, reading.pool);
+  const std::size_t blockBytes = BlockBytes(reading);
+  while (!text.empty()) {
+    const std::size_t size = std::min(text.size(), blockBytes);
+    text.remove_prefix(reader.read(text.data(), size, size == text.size()));
+  }
+  reader.finish();
+}
+
+void ReadPointList(const std::string& name, std::vector<vh::cli::UvPoint>& points,
+                   const PointReading& reading) {
   const bool standardInput = name == "-";
   const std::string shown = standardInput ? std::string("standard input") : "'" + name + "'";
   struct Closer {
@@ -142,21 +281,27 @@ std::vector<vh::cli::UvPoint> ReadPointList(const std::string& name) {
     }
     in = opened.get();
   }
-  std::vector<vh::cli::UvPoint> points;
-  PointListReader reader(shown, points);
-  std::string buffer(1 << 16, '\0');
+  BlockReader reader(shown, points, reading.pool);
+  // A bounded part of the text is held however long the list: a block, read
+  // in one call, and the cut line at its end carried into the next.
+  const std::size_t blockBytes = BlockBytes(reading);
+  const std::unique_ptr<char[]> block(new char[blockBytes]);
+  std::size_t kept = 0;
   for (;;) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
-    reader.feed(std::string_view(buffer.data(), got));
-    if (got < buffer.size()) {
-      if (std::ferror(in)) {
-        throw InputError("--points " + shown + ": cannot read: " + std::strerror(errno));
-      }
+    const std::size_t got = std::fread(block.get() + kept, 1, blockBytes - kept, in);
+    const bool last = got < blockBytes - kept;
+    if (last && std::ferror(in)) {
+      throw InputError("--points " + shown + ": cannot read: " + std::strerror(errno));
+    }
+    const std::size_t size = kept + got;
+    const std::size_t taken = reader.read(block.get(), size, last);
+    if (last) {
       break;
     }
+    kept = size - taken;
+    std::memmove(block.get(), block.get() + taken, kept);
   }
   reader.finish();
-  return points;
 }
 
 }  // namespace vh::command

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "scene/cli_values.h"
 
 namespace vh::command {
@@ -19,30 +19,23 @@ namespace vh::command {
 inline constexpr std::size_t kMostPointLineBytes = 4096;
 inline constexpr std::size_t kMostPoints = 50'000'000;
 
-// The points of `text` appended to `points`; `shownName` goes into the
-// errors. A CommandError names the first bad line by number (and how many
-// more there are).
-class PointListReader {
- public:
-  PointListReader(std::string shownName, std::vector<vh::cli::UvPoint>& points);
-  // Any cut of the text into pieces gives the same points.
-  void feed(std::string_view piece);
-  // The last line, which need not end with a line break; then the verdict.
-  void finish();
-
- private:
-  void line(std::string_view text);
-
-  std::string shownName_;
-  std::vector<vh::cli::UvPoint>& points_;
-  std::string partial_;  // a line cut by the end of a piece
-  std::size_t lineNumber_ = 0;
-  std::size_t firstBadLine_ = 0;
-  std::string firstError_;
-  std::size_t badLines_ = 0;
+// How a list is read: the pool's threads read the lines of each block of
+// the text at once (no pool: the calling thread alone); a block is at most
+// `blockBytes` long.
+struct PointReading {
+  platform::WorkerPool* pool = nullptr;
+  std::size_t blockBytes = std::size_t{8} << 20;
 };
 
-// Reads `name` ("-": standard input) to its end.
-std::vector<vh::cli::UvPoint> ReadPointList(const std::string& name);
+// Appends the points of `name` ("-": standard input), read to its end. A
+// CommandError names the first bad line by number (and how many more there
+// are); a line too long or a point too many stops the reading there.
+void ReadPointList(const std::string& name, std::vector<vh::cli::UvPoint>& points,
+                   const PointReading& reading = {});
+
+// The same for a text in memory; `shownName` goes into the errors. Any block
+// size and any number of threads give the same points and the same errors.
+void ReadPointText(std::string_view text, const std::string& shownName,
+                   std::vector<vh::cli::UvPoint>& points, const PointReading& reading = {});
 
 }  // namespace vh::command

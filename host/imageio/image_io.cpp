@@ -103,12 +103,8 @@ std::string_view ExrCompressionName(ExrCompression compression) {
   return "?";
 }
 
-ExrCompression WrittenExrCompression(ExrCompression compression, int width, int height) {
-  if (compression != ExrCompression::Auto) {
-    return compression;
-  }
-  return static_cast<long long>(width) * height >= kAutoPizFromPixels ? ExrCompression::Piz
-                                                                      : ExrCompression::Zip;
+ExrCompression WrittenExrCompression(ExrCompression compression) {
+  return compression == ExrCompression::Auto ? ExrCompression::Zip : compression;
 }
 
 std::string WriteImage(platform::OutputFile& out, ImageFormat format, const ImageBuffer& image,

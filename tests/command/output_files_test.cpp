@@ -427,6 +427,30 @@ TEST_F(OutputFiles, AStripThatFailsEndsThePngWriteAndKeepsTheOldFile) {
   }
 }
 
+// The same for the OpenEXR ZIP writer's blocks: the first, one in the
+// middle and the last of a 1024-line image (64 blocks), and single lines.
+TEST_F(OutputFiles, ABlockThatFailsEndsTheExrWriteAndKeepsTheOldFile) {
+  if (!vh::img::OpenExrAvailable()) {
+    GTEST_SKIP() << "this build has no OpenEXR";
+  }
+  write("out.exr", "old image");
+  const struct {
+    int block;
+    std::string compression;
+  } cases[] = {{1, "zip"}, {2, "zip"}, {37, "zip"}, {63, "zip"}, {500, "zips"}, {1023, "zips"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.compression + " block " + std::to_string(c.block));
+    const CommandResult r =
+        shell("VAPORA_EXR_FAULT=" + std::to_string(c.block) + " timeout 60 " +
+              vapora_test::HostLine("render -q --threads 4 --size 1024 --exr-compression " +
+                                    c.compression + " -o " + quoted("out.exr")));
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("out.exr': out of memory"));
+    EXPECT_EQ(read("out.exr"), "old image");
+    EXPECT_EQ(names(), std::set<std::string>{"out.exr"});
+  }
+}
+
 TEST_F(OutputFiles, AFullDiskFailsTheCommandAndKeepsTheOldFile) {
   write("keep.exr", "old image");
   write("keep.png", "old image");
@@ -440,6 +464,8 @@ TEST_F(OutputFiles, AFullDiskFailsTheCommandAndKeepsTheOldFile) {
   if (vh::img::OpenExrAvailable()) {
     runs.push_back("render --size 9 -q -o " + quoted("keep.exr"));  // the smallest images too
     runs.push_back("render --size 1 -q -o " + quoted("keep.exr"));
+    runs.push_back("render --size 40 -q --exr-compression zips -o " + quoted("keep.exr"));
+    runs.push_back("render --size 40 -q --exr-compression piz -o " + quoted("keep.exr"));
   }
   for (const std::string fault : {"full:0", "full:100"}) {
     for (const std::string& arguments : runs) {
@@ -488,35 +514,40 @@ TEST_F(OutputFiles, ATemporarySwappedForALinkIsNeitherWrittenThroughNorRenamed) 
 }
 
 // Short of memory, OpenEXR can drop a block of lines and still return; the
-// file must then be refused ("out of memory") with the old one kept. The
-// limits step through the band where the compression tasks run out (about
-// 190 to 210 MB here, where the command before gave files of 569 bytes);
+// file must then be refused ("out of memory") with the old one kept, as it
+// must when the command's own ZIP writer (the default) runs short. The
+// limits step through the band where the writers' threads and buffers run
+// out (about 55 to 80 MB here; OpenEXR once gave files of 569 bytes there);
 // every outcome must be a whole image or that refusal.
 TEST_F(OutputFiles, AnImageShortOfMemoryIsWrittenWholeOrRefused) {
   if (!vh::img::OpenExrAvailable() || VAPORA_TEST_ASAN || VAPORA_TEST_TSAN) {
     GTEST_SKIP() << "needs OpenEXR and a build without a sanitizer's address space";
   }
   int refused = 0;
-  for (int limit = 170000; limit <= 226000; limit += 7000) {
-    SCOPED_TRACE("ulimit -v " + std::to_string(limit));
-    write("out.exr", "old image");
-    const CommandResult r =
-        shell("ulimit -v " + std::to_string(limit) + " && " +
-              vapora_test::HostLine("render -q --threads 4 --size 1024 -o " + quoted("out.exr")));
-    if (r.exitCode == 0) {
-      std::string error;
-      const auto image = vh::img::ReadImage(path("out.exr"), error);
-      ASSERT_TRUE(image) << error;
-      EXPECT_EQ(image->height, 1024);
-    } else {
-      ++refused;
-      EXPECT_EQ(r.exitCode, 4) << r.err;  // the output could not be written
-      EXPECT_THAT(r.err, HasSubstr("out of memory"));
-      EXPECT_EQ(read("out.exr"), "old image");
+  int runs = 0;
+  for (const std::string compression : {"auto", "piz"}) {
+    for (int limit = 50000; limit <= 92000; limit += 3000, ++runs) {
+      SCOPED_TRACE(compression + " ulimit -v " + std::to_string(limit));
+      write("out.exr", "old image");
+      const CommandResult r =
+          shell("ulimit -v " + std::to_string(limit) + " && " +
+                vapora_test::HostLine("render -q --threads 4 --size 1024 --exr-compression " +
+                                      compression + " -o " + quoted("out.exr")));
+      if (r.exitCode == 0) {
+        std::string error;
+        const auto image = vh::img::ReadImage(path("out.exr"), error);
+        ASSERT_TRUE(image) << error;
+        EXPECT_EQ(image->height, 1024);
+      } else {
+        ++refused;
+        EXPECT_EQ(r.exitCode, 4) << r.err;  // the output could not be written
+        EXPECT_THAT(r.err, HasSubstr("out of memory"));
+        EXPECT_EQ(read("out.exr"), "old image");
+      }
+      EXPECT_EQ(names(), std::set<std::string>{"out.exr"});
     }
-    EXPECT_EQ(names(), std::set<std::string>{"out.exr"});
   }
-  std::printf("refused for lack of memory at %d of 9 limits\n", refused);
+  std::printf("refused for lack of memory at %d of %d limits\n", refused, runs);
 }
 
 // The command stops itself at a chosen moment of the write (a fifth of the

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,52 @@ TEST_F(SamplePoints, AFileGivesTheColoursOfTheCommandLineExactly) {
       EXPECT_EQ(Bits(sample.at("point")[k].get<double>()), Bits(echo[6 * i + k])) << i;
       EXPECT_EQ(Bits(sample.at("colour")[k].get<double>()), Bits(colours[3 * i + k])) << i;
       EXPECT_EQ(Bits(echo[6 * i + 3 + k]), Bits(colours[3 * i + k])) << i;
+    }
+  }
+}
+
+// A list long enough to be read, sampled and printed by several threads in
+// many pieces gives the text one thread gives, which for its first points is
+// the text of the same points on the command line.
+TEST_F(SamplePoints, ThreadsChangeNoValueAndNoText) {
+  std::mt19937_64 random(22);
+  std::uniform_real_distribution<double> coordinate(-0.2, 1.2);
+  std::string file;
+  std::string arguments;
+  for (int i = 0; i < 12000; ++i) {
+    char text[80];
+    char* end = std::to_chars(text, text + sizeof text, coordinate(random)).ptr;
+    *end++ = ',';
+    end = std::to_chars(end, text + sizeof text, coordinate(random)).ptr;
+    if (i % 3 == 0) {
+      *end++ = ',';
+      end = std::to_chars(end, text + sizeof text, coordinate(random)).ptr;
+    }
+    file.append(text, end).push_back('\n');
+    if (i < 2500) {  // more than a piece, within the shell's longest word
+      arguments.append(" ").append(text, end);
+    }
+  }
+  write("points.txt", file);
+  const CommandResult given = host("sample --threads 1" + arguments);
+  ASSERT_EQ(given.exitCode, 0) << given.err;
+  for (const char* form : {"", " --echo", " --json"}) {
+    const std::string listing = std::string("sample --points ") + quoted("points.txt") + form;
+    const CommandResult one = host(listing + " --threads 1");
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    if (*form == '\0') {
+      EXPECT_EQ(one.out.substr(0, given.out.size()), given.out);
+      EXPECT_EQ(Lines(one.out).size(), 12000u);
+    }
+    // Two threads pass the text through their few buffers more than once;
+    // where the system gives fewer threads than asked, those there are
+    // (or the calling thread alone) do all of it.
+    for (const char* threads : {"", "VAPORA_THREAD_FAULT=0 ", "VAPORA_THREAD_FAULT=1 "}) {
+      for (const char* asked : {" --threads 2", " --threads 4"}) {
+        const CommandResult r = shell(threads + vapora_test::HostLine(listing + asked));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, one.out) << threads << form << asked;
+      }
     }
   }
 }
