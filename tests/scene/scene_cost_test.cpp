@@ -59,6 +59,12 @@ TEST_P(SceneCost, IsTheDocumentedCountAndTheBudgetStopsAtItsLastByte) {
   EXPECT_THROW(BuildScene(session.host(), scene, c.cost - 1), SceneOverBudget);
 }
 
+// The figure the scene files' page gives.
+TEST(SceneCostOfTheDefaultScene, IsTheDocumentedFigure) {
+  vh::command::Session session(VAPORA_TEST_PLUGIN_DIR);
+  EXPECT_EQ(session.open("").cost, 6352u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scenes, SceneCost,
     ::testing::Values(
