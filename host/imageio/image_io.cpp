@@ -1,6 +1,7 @@
 #include "imageio/image_io.h"
 
 #include <cctype>
+#include <utility>
 
 #include "imageio/codecs.h"
 
@@ -117,9 +118,9 @@ std::string WriteImage(platform::OutputFile& out, ImageFormat format, const Imag
     reason = format == ImageFormat::Png ? detail::WritePng(out, image, options)
                                         : detail::WriteExr(out, image, options);
   }
-  if (reason.empty()) {
-    reason = out.commit();
-  }
+  // A failed write names where the old bytes are, where they could not be
+  // put back.
+  reason = reason.empty() ? out.commit() : out.abandon(std::move(reason));
   return reason.empty() ? std::string() : CannotWrite(out.name(), reason);
 }
 

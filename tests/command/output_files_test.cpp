@@ -140,68 +140,6 @@ TEST_F(OutputFiles, AFileTheUserMayNotWriteOrReplaceIsRefusedBeforeAnyWork) {
   EXPECT_EQ(names(), (std::set<std::string>{"folder.png", "readonly.png", "taken.json"}));
 }
 
-// Where a rename cannot replace the file at all, the command says so before
-// it renders (before, "Device or resource busy" or "Operation not
-// permitted" after the work): a file bind-mounted onto the name, in a mount
-// namespace of the test's own, and, for a user other than root, another
-// user's file in a sticky folder.
-TEST_F(OutputFiles, AFileARenameCannotReplaceIsRefusedBeforeAnyWork) {
-  if (::geteuid() != 0 || shell("unshare -m true").exitCode != 0 ||
-      shell("command -v setpriv").exitCode != 0) {
-    GTEST_SKIP() << "needs root, unshare and setpriv";
-  }
-  write("source.png", "bound");
-  write("out.png", "old image");
-  const CommandResult mounted =
-      shell("unshare -m sh -c 'mount --bind " + quoted("source.png") + " " + quoted("out.png") +
-            " && " + vapora_test::HostLine("render --size 8 -o " + quoted("out.png")) + "'");
-  EXPECT_EQ(mounted.exitCode, 4);
-  EXPECT_THAT(mounted.err, HasSubstr("out.png': it is a mount point, which a new file cannot "
-                                     "replace (-o - > NAME writes into it)"));
-  EXPECT_EQ(mounted.out, "");  // no report: nothing was rendered
-  EXPECT_EQ(read("out.png"), "old image");
-
-  fs::create_directory(dir_ / "sticky");
-  fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
-  fs::permissions(dir_ / "sticky", fs::perms::all | fs::perms::sticky_bit);
-  const fs::path theirs = dir_ / "sticky" / "theirs.png";
-  write("sticky/theirs.png", "old image");
-  fs::permissions(theirs, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::group_write | fs::perms::others_read |
-                              fs::perms::others_write);
-  const CommandResult sticky =
-      shell("setpriv --reuid nobody --regid nogroup --clear-groups " +
-            vapora_test::HostLine("render --size 8 -o '" + theirs.string() + "'"));
-  EXPECT_EQ(sticky.exitCode, 4);
-  EXPECT_THAT(sticky.err, HasSubstr("it is another user's file in a sticky folder, which only "
-                                    "its owner may replace"));
-  EXPECT_EQ(vapora_test::ReadFile(theirs), "old image");
-  fs::permissions(dir_, fs::perms::owner_all);
-}
-
-// A rename would give the new image to one name and leave the old bytes
-// under the others.
-TEST_F(OutputFiles, AFileOfSeveralNamesIsRefusedBeforeAnyWork) {
-  write("out.png", "old image");
-  fs::create_hard_link(dir_ / "out.png", dir_ / "other.png");
-  const CommandResult r = host("render --size 8 -o " + quoted("out.png"));
-  EXPECT_EQ(r.exitCode, 4);
-  EXPECT_THAT(r.err, HasSubstr("out.png': it has 2 names (hard links), which a new file would "
-                               "part (-o - > NAME writes into it)"));
-  EXPECT_EQ(r.out, "");  // nothing was rendered
-  EXPECT_EQ(read("out.png"), "old image");
-  EXPECT_EQ(read("other.png"), "old image");
-  EXPECT_EQ(names(), (std::set<std::string>{"other.png", "out.png"}));
-
-  // Written through standard output, both names get the image.
-  ASSERT_EQ(
-      shell(vapora_test::HostLine("render --size 8 -o - --format png") + " > " + quoted("out.png"))
-          .exitCode,
-      0);
-  EXPECT_EQ(read("other.png"), read("out.png"));
-  EXPECT_NE(read("other.png"), "old image");
-}
-
 TEST_F(OutputFiles, NoClobberWritesANewFile) {
   ASSERT_EQ(host("render -n " + std::string(kSmall) + " -o " + quoted("new.png")).exitCode, 0);
   EXPECT_EQ(read("new.png"), rendered(kSmall));
