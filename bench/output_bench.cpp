@@ -244,6 +244,8 @@ int main(int argc, char** argv) {
                                "Write/exr/piz/openexr", 1.2, true},
                               {"OpenEXR zip: the command's writer / OpenEXR's own", "Write/exr/zip",
                                "Write/exr/zip/openexr", 1.2, true},
+                              {"OpenEXR zips: the command's writer / OpenEXR's own",
+                               "Write/exr/zips", "Write/exr/zips/openexr", 1.2, true},
                               {"OpenEXR none: the command's writer / OpenEXR's own",
                                "Write/exr/none", "Write/exr/none/openexr", 1.2, true},
                           });

@@ -22,7 +22,7 @@ endfunction()
 
 function(vapora_use_portable_codecs target)
   set(dir ${PROJECT_SOURCE_DIR}/host/imageio/portable)
-  _vapora_swap_sources(${target} "/imageio/(png|exr)_(codec|encoder)\\.cpp$" ${dir}/stb_library.c
+  _vapora_swap_sources(${target} "/imageio/(png|exr)_(codec|encoder|zip_writer)\\.cpp$" ${dir}/stb_library.c
                        ${dir}/png_codec.cpp ${dir}/exr_codec.cpp)
 endfunction()
 

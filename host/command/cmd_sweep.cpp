@@ -13,6 +13,7 @@
 #include "command/overrides.h"
 #include "command/progress.h"
 #include "command/sweep_axis.h"
+#include "command/sweep_cells.h"
 #include "command/sweep_sheet.h"
 #include "command/text_label.h"
 #include "command/wording.h"
@@ -132,18 +133,6 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
     }
     steps.push_back("--frame-aspect");
   }
-  // The shift goes on the cell's own Offset U: the scene's, or a step's.
-  const auto fitToCell = [&](std::size_t row, std::size_t column) {
-    if (!options.frameAspect) {
-      return;
-    }
-    node->data.setFloat(kOffsetUId, squareOffsetU);
-    if (axes.size() == 2) {
-      ApplyAxisValue(node, axes[1], row);
-    }
-    ApplyAxisValue(node, axes[0], column);
-    FitNodeToFrame(node, node->data.getFloat(kOffsetUId), cell->width, cell->height);
-  };
   write.records = ImageRecords(*session, OverrideWords(options.node, steps));
 
   Host& host = session->host();
@@ -169,13 +158,6 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   const SheetGeometry sheet = PlanSheet(static_cast<int>(across * down), columns, cell->width,
                                         cell->height, title, font, axes.size() == 2);
 
-  vh::render::RenderJob job;
-  job.document = session->scene().document;
-  job.colour = {shader, options.channel};
-  job.width = cell->width;
-  job.height = cell->height;
-  job.threads = threads;
-
   std::vector<std::string> labels;
   for (std::size_t row = 0; row < down; ++row) {
     const std::string rowLabel = axes.size() == 2 ? ", " + AxisValueLabel(axes[1], row) : "";
@@ -183,22 +165,41 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
       labels.push_back(AxisValueLabel(axes[0], column) + rowLabel);
     }
   }
-  ContactSheet contactSheet(sheet, font, plan.storage, labels);
+  ContactSheet contactSheet(sheet, plan.storage);
   const int cells = static_cast<int>(across * down);
-  progress.begin("sampling");
-  int k = 0;
-  for (std::size_t row = 0; row < down; ++row) {
+  // Cell k is row k / across of the second parameter and column k % across
+  // of the first; the frame's shift goes on the cell's own Offset U (the
+  // scene's, or a step's).
+  const auto giveValues = [&](VhNode* cellNode, int k) {
+    const auto row = static_cast<std::size_t>(k) / across;
+    const auto column = static_cast<std::size_t>(k) % across;
+    if (options.frameAspect) {
+      cellNode->data.setFloat(kOffsetUId, squareOffsetU);
+    }
     if (axes.size() == 2) {
-      ApplyAxisValue(node, axes[1], row);
+      ApplyAxisValue(cellNode, axes[1], row);
     }
-    for (std::size_t column = 0; column < across; ++column) {
-      ApplyAxisValue(node, axes[0], column);
-      fitToCell(row, column);
-      ContactSheet::CellSink sink = contactSheet.cellSink(k++);
-      vh::render::Render(*host.tables().shader, job, sink);
-      progress.update(static_cast<double>(k) / cells);
+    ApplyAxisValue(cellNode, axes[0], column);
+    if (options.frameAspect) {
+      FitNodeToFrame(cellNode, cellNode->data.getFloat(kOffsetUId), cell->width, cell->height);
     }
+  };
+  SweepCells sweepCells(host, node, options.channel, cells, contactSheet, giveValues);
+  vh::render::PassSetup setup;
+  setup.document = session->scene().document;
+  setup.width = cell->width;
+  setup.height = cell->height;
+  setup.threads = threads;
+  vh::render::RenderObserver observer;
+  observer.samplingBegins = [&progress] { progress.begin("sampling"); };
+  // The labels are drawn by this thread while the workers sample the cells.
+  observer.whileSampling = [&] { contactSheet.drawSurround(font, labels); };
+  if (progress.shown()) {
+    observer.progress = [&progress](int done, int total) {
+      progress.update(static_cast<double>(done) / total);
+    };
   }
+  vh::render::RenderPictures(*host.tables().shader, setup, sweepCells, nullptr, &observer);
 
   const vh::img::ImageBuffer& image = contactSheet.image();
   progress.begin("writing");
@@ -212,9 +213,9 @@ int RunSweep(const GlobalOptions& global, const SweepOptions& options) {
   progress.end();
   if (!quiet) {
     std::fprintf(ReportStream(out.get()), "%s: %s of %dx%d in %s, %dx%d, %.3f s (%s)\n",
-                 OutputName(options.output.name).c_str(), Counted(k, "cell").c_str(), cell->width,
-                 cell->height, Counted(sheet.columns, "column").c_str(), sheet.width, sheet.height,
-                 progress.totalSeconds(), progress.phaseList().c_str());
+                 OutputName(options.output.name).c_str(), Counted(cells, "cell").c_str(),
+                 cell->width, cell->height, Counted(sheet.columns, "column").c_str(), sheet.width,
+                 sheet.height, progress.totalSeconds(), progress.phaseList().c_str());
   }
   return 0;
 }

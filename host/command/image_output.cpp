@@ -16,8 +16,8 @@ void AddImageOutputOptions(Subcommand& command, ImageOutputOptions& options) {
       .each([&options](const std::string&) { options.pngLevelGiven = true; });
   command
       .option("--exr-compression", options.exrCompression,
-              "OpenEXR compression: auto (default: zip below 2048x2048 pixels, piz from "
-              "there), piz, zip, zips, none (all lossless) or dwaa (lossy)")
+              "OpenEXR compression: auto (default: zip, the fastest to write), piz (smaller "
+              "files), zip, zips, none (all lossless) or dwaa (lossy)")
       .valueName("NAME")
       .each([&options](const std::string&) { options.exrCompressionGiven = true; });
   command.flag("--half", options.half,

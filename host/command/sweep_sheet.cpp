@@ -1,6 +1,7 @@
 #include "command/sweep_sheet.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "command/command_error.h"
 
@@ -92,17 +93,65 @@ SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight,
 
 namespace {
 
-// Rows y0 .. y0 + band.height of the sheet from a band composed in doubles.
-void StoreBand(vh::img::ImageBuffer& sheet, const vh::img::ImageBuffer& band, int y0) {
-  const auto& samples = std::get<vh::img::SampleVector<double>>(band.samples);
-  sheet.store(sheet.index(0, y0, 0), samples.data(), samples.size());
+void FillWithPaper(vh::img::ImageBuffer& band) {
+  auto& samples = std::get<vh::img::SampleVector<double>>(band.samples);
+  std::fill(samples.begin(), samples.end(), kPaper);
 }
 
 vh::img::ImageBuffer PaperBand(int width, int height) {
   vh::img::ImageBuffer band = vh::img::ImageBuffer::Doubles(width, height, 3);
-  auto& samples = std::get<vh::img::SampleVector<double>>(band.samples);
-  std::fill(samples.begin(), samples.end(), kPaper);
+  FillWithPaper(band);
   return band;
+}
+
+// Paper in the sheet's sample type: narrowed once, copied where it goes.
+class PaperRow {
+ public:
+  PaperRow(vh::img::SampleType type, int width)
+      : row_(vh::img::ImageBuffer::Unset(type, width, 1, 3)) {
+    const std::vector<double> paper(static_cast<std::size_t>(width) * 3, kPaper);
+    row_.store(0, paper.data(), paper.size());
+  }
+  // count pixels of paper from (x, y) on to the right.
+  void copyInto(vh::img::ImageBuffer& image, int x, int y, int count) const {
+    copySamples(image, image.index(x, y, 0), static_cast<std::size_t>(count) * 3);
+  }
+  // count samples of paper from sample first on, in rows' worth at a time.
+  void copySamples(vh::img::ImageBuffer& image, std::size_t first, std::size_t count) const {
+    std::visit(
+        [&](const auto& from) {
+          auto& to = std::get<std::decay_t<decltype(from)>>(image.samples);
+          for (std::size_t done = 0; done < count;) {
+            const std::size_t n = std::min(count - done, from.size());
+            std::copy_n(from.begin(), n, to.begin() + static_cast<std::ptrdiff_t>(first + done));
+            done += n;
+          }
+        },
+        row_.samples);
+  }
+
+ private:
+  vh::img::ImageBuffer row_;
+};
+
+// Rows y0 .. y0 + band.height of the sheet from a band composed in doubles.
+// A band is mostly bare paper, which needs no narrowing of its own.
+void StoreBand(vh::img::ImageBuffer& sheet, const vh::img::ImageBuffer& band, int y0,
+               const PaperRow& paper) {
+  const auto& samples = std::get<vh::img::SampleVector<double>>(band.samples);
+  const std::size_t first = sheet.index(0, y0, 0);
+  for (std::size_t k = 0; k < samples.size();) {
+    std::size_t end = k;
+    while (end < samples.size() && samples[end] == kPaper) {
+      ++end;
+    }
+    paper.copySamples(sheet, first + k, end - k);
+    for (k = end; end < samples.size() && samples[end] != kPaper;) {
+      ++end;
+    }
+    sheet.store(first + k, samples.data() + k, end - k);
+    k = end;
+  }
 }
 
 }  // namespace
@@ -111,12 +160,15 @@ vh::img::ImageBuffer PaperBand(int width, int height) {
 // under each row of cells; the text is blended over the paper in doubles,
 // as a band at a time, and only then narrowed to the sheet's samples.
 // Between the pictures of a row there is only paper.
-ContactSheet::ContactSheet(const SheetGeometry& geometry, const LabelFont& font,
-                           vh::img::SampleType storage, const std::vector<std::string>& labels)
+ContactSheet::ContactSheet(const SheetGeometry& geometry, vh::img::SampleType storage)
     : geometry_(geometry),
-      image_(vh::img::ImageBuffer::Unset(storage, geometry.width, geometry.height, 3)) {
+      image_(vh::img::ImageBuffer::Unset(storage, geometry.width, geometry.height, 3)) {}
+
+void ContactSheet::drawSurround(const LabelFont& font, const std::vector<std::string>& labels) {
   const SheetGeometry& g = geometry_;
   const int top = g.cellY(0);
+  // One row of paper narrowed once; the gaps beside the cells are copies.
+  const PaperRow paper(image_.type(), g.width);
   vh::img::ImageBuffer title = PaperBand(g.width, top);
   const int lines = static_cast<int>(g.title.size());
   const int lineHeight = lines > 0 ? g.titleHeight / lines : 0;
@@ -124,9 +176,9 @@ ContactSheet::ContactSheet(const SheetGeometry& geometry, const LabelFont& font,
     DrawCentred(title, font, g.title[static_cast<std::size_t>(i)], g.gap,
                 g.gap / 2 + i * lineHeight, g.width - 2 * g.gap, lineHeight, g.titlePixels);
   }
-  StoreBand(image_, title, 0);
+  StoreBand(image_, title, 0, paper);
 
-  const std::vector<double> paper(static_cast<std::size_t>(g.width) * 3, kPaper);
+  vh::img::ImageBuffer band = PaperBand(g.width, g.labelHeight);
   const int cells = static_cast<int>(labels.size());
   for (int row = 0; row < g.rows; ++row) {
     const int first = row * g.columns;
@@ -135,18 +187,19 @@ ContactSheet::ContactSheet(const SheetGeometry& geometry, const LabelFont& font,
     for (int y = y0; y < y0 + g.cellHeight; ++y) {
       int x = 0;
       for (int k = first; k < first + placed; ++k) {
-        image_.store(image_.index(x, y, 0), paper.data(),
-                     static_cast<std::size_t>(g.cellX(k) - x) * 3);
+        paper.copyInto(image_, x, y, g.cellX(k) - x);
         x = g.cellX(k) + g.cellWidth;
       }
-      image_.store(image_.index(x, y, 0), paper.data(), static_cast<std::size_t>(g.width - x) * 3);
+      paper.copyInto(image_, x, y, g.width - x);
     }
-    vh::img::ImageBuffer band = PaperBand(g.width, g.labelHeight);
+    if (row > 0) {
+      FillWithPaper(band);
+    }
     for (int k = first; k < first + placed; ++k) {
       DrawCentred(band, font, labels[static_cast<std::size_t>(k)], g.cellX(k), 0, g.cellWidth,
                   g.labelHeight, g.labelPixels);
     }
-    StoreBand(image_, band, y0 + g.cellHeight);
+    StoreBand(image_, band, y0 + g.cellHeight, paper);
   }
 }
 

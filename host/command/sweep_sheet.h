@@ -40,14 +40,17 @@ struct SheetGeometry {
 SheetGeometry PlanSheet(int cells, int columns, int cellWidth, int cellHeight,
                         const std::string& title, const LabelFont& font, bool grid = false);
 
-// The sheet's image in the file's sample type. The paper, the title and
-// every label are drawn once, when it is made; each cell's render then goes
-// straight into its place from the render's workers (cellSink).
+// The sheet's image in the file's sample type. Each cell's render goes
+// straight into its place from the render's workers (cellSink); the paper,
+// the title and every label are drawn once around the cells (drawSurround),
+// which may run while the workers sample, since it writes no cell's pixel.
 class ContactSheet {
  public:
+  // The image is left unset until the cells and the surround fill it.
+  ContactSheet(const SheetGeometry& geometry, vh::img::SampleType storage);
+
   // labels[k]: what is written under cell k; one label per cell.
-  ContactSheet(const SheetGeometry& geometry, const LabelFont& font, vh::img::SampleType storage,
-               const std::vector<std::string>& labels);
+  void drawSurround(const LabelFont& font, const std::vector<std::string>& labels);
 
   // Where cell k's render of the cell's size goes, one row of samples at a
   // time, from any number of threads.

@@ -32,8 +32,8 @@ const std::vector<Output>& Outputs() {
   static const std::vector<Output> outputs = {
       {"png8", ".png", {}, 1.5},
       {"png16", ".png", {"--bits", "16"}, 0.0},
-      {"exr", ".exr", {}, 4.0},
-      {"exr-zip", ".exr", {"--exr-compression", "zip"}, 0.0},
+      {"exr", ".exr", {}, 2.5},
+      {"exr-piz", ".exr", {"--exr-compression", "piz"}, 0.0},
       {"exr-none", ".exr", {"--exr-compression", "none"}, 2.0},
   };
   return outputs;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <new>
+#include <vector>
 
 #include "core/scene_ops.h"
 #include "core/world.h"
@@ -39,31 +40,52 @@ VhNode* NewOfSameType(const VhNode* node) {
   }
 }
 
-VhNode* CloneTree(const VhNode* node) {
+// The copy of node and everything in its list, and where each went, before
+// any link is redirected.
+VhNode* CopyTree(const VhNode* node, SerialMap& copies, std::vector<VhNode*>& made) {
   VhNode* copy = NewOfSameType(node);
   if (copy == nullptr) {
     return nullptr;
   }
   copy->data = node->data;
-  SerialMap copies;
+  copies.emplace(node->serial, copy->serial);
+  made.push_back(copy);
   for (const VhNode* child : node->children) {
-    VhNode* childCopy = CloneTree(child);
+    VhNode* childCopy = CopyTree(child, copies, made);
     if (childCopy == nullptr) {
       FreeNode(copy);
       return nullptr;
     }
     InsertIntoList(copy, childCopy, copy->children.empty() ? nullptr : copy->children.back());
-    copies.emplace(child->serial, childCopy->serial);
   }
-  Redirect(copy->data, copies);
   if (node->kind == NodeKind::LayerShader) {
     const auto* from = static_cast<const LayerShaderNode*>(node);
     auto* to = static_cast<LayerShaderNode*>(copy);
     for (const auto& layer : from->layers) {
       auto layerCopy = std::make_unique<VhLayer>(*layer);
       layerCopy->layerShader = to;
-      Redirect(layerCopy->params, copies);
       to->layers.push_back(std::move(layerCopy));
+    }
+  }
+  return copy;
+}
+
+// A link from anywhere in the copy to anywhere in the original goes to the
+// copy: a material's layer shader that links a shader beside it in the
+// material's list then links that shader's copy.
+VhNode* CloneTree(const VhNode* node) {
+  SerialMap copies;
+  std::vector<VhNode*> made;
+  VhNode* copy = CopyTree(node, copies, made);
+  if (copy == nullptr) {
+    return nullptr;
+  }
+  for (VhNode* each : made) {
+    Redirect(each->data, copies);
+    if (each->kind == NodeKind::LayerShader) {
+      for (const auto& layer : static_cast<LayerShaderNode*>(each)->layers) {
+        Redirect(layer->params, copies);
+      }
     }
   }
   return copy;

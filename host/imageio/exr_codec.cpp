@@ -23,6 +23,8 @@
 #include "imageio/codecs.h"
 #include "imageio/exr_check.h"
 #include "imageio/exr_compression.h"
+#include "imageio/exr_output.h"
+#include "imageio/exr_zip_writer.h"
 #include "imageio/half_float.h"
 #include "platform/temporary_files.h"
 #include "platform/usable_cores.h"
@@ -44,58 +46,28 @@ std::string OneLine(const char* text) {
   return line;
 }
 
-// OpenEXR's bytes into the output. It goes back to fill in the line offset
-// table, which a stream (a pipe, standard output) cannot do: there the file
-// is made in memory and written out whole. A failure is kept as well as
+// OpenEXR's stream on the command's output. A failure is kept as well as
 // thrown, since the library swallows what its destructor meets.
-class ExrOutput : public Imf::OStream {
+class ExrStream : public Imf::OStream {
  public:
-  explicit ExrOutput(platform::OutputFile& out) : Imf::OStream(out.name().c_str()), out_(out) {}
+  explicit ExrStream(ExrOutput& out) : Imf::OStream(out.name().c_str()), out_(out) {}
 
   void write(const char c[], int n) override {
-    const auto bytes = static_cast<std::size_t>(n);
-    if (!out_.seekable()) {
-      if (memory_.size() < at_ + bytes) {
-        memory_.resize(at_ + bytes);
-      }
-      std::memcpy(memory_.data() + at_, c, bytes);
-    } else if (!out_.write(c, bytes)) {
+    if (!out_.write(c, static_cast<std::size_t>(n))) {
       throw std::runtime_error(out_.failure());
     }
-    at_ += bytes;
   }
 
-  uint64_t tellp() override { return at_; }
+  uint64_t tellp() override { return out_.at(); }
 
   void seekp(uint64_t position) override {
-    if (out_.seekable() && !out_.seek(position)) {
+    if (!out_.seek(position)) {
       throw std::runtime_error(out_.failure());
     }
-    at_ = position;
-  }
-
-  // After the library let go of the stream: the bytes kept in memory go out.
-  std::string finish() {
-    if (!out_.seekable()) {
-      out_.write(memory_.data(), memory_.size());
-    }
-    return out_.failure();
-  }
-
-  std::uint64_t size() const { return out_.seekable() ? out_.end() : memory_.size(); }
-
-  bool readBack(std::uint64_t offset, void* data, std::size_t bytes) {
-    if (out_.seekable()) {
-      return out_.readBack(offset, data, bytes);
-    }
-    std::memcpy(data, memory_.data() + offset, bytes);
-    return true;
   }
 
  private:
-  platform::OutputFile& out_;
-  std::vector<char> memory_;
-  std::uint64_t at_ = 0;
+  ExrOutput& out_;
 };
 
 // OpenEXR's compression tasks catch what they throw, a lack of memory too,
@@ -158,7 +130,7 @@ Imf::Compression OpenExrCompression(ExrCompression compression) {
     case ExrCompression::Dwaa:
       return Imf::DWAA_COMPRESSION;
     case ExrCompression::Piz:
-    case ExrCompression::Auto:  // resolved for the image's size before this
+    case ExrCompression::Auto:  // resolved before this
       break;
   }
   return Imf::PIZ_COMPRESSION;
@@ -172,40 +144,45 @@ float HalfToFloat(std::uint16_t bits) {
   return static_cast<float>(half(half::FromBits, bits));
 }
 
-std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
-                     const WriteOptions& options) {
-  // Written as it is when held in the file's sample type, else from a copy.
-  const SampleType type = options.exrHalf ? SampleType::Half : SampleType::Float;
-  std::optional<ImageBuffer> copy;
-  if (image.type() != type) {
-    copy = Converted(image, type);
-  }
-  const ImageBuffer& source = copy ? *copy : image;
-  const Imf::PixelType pixelType = options.exrHalf ? Imf::HALF : Imf::FLOAT;
-  const std::size_t sampleBytes = options.exrHalf ? sizeof(HalfBits) : sizeof(float);
+namespace {
+
+// What the read-back check finds wrong with the file written, or "".
+std::string Broken(ExrOutput& output, int height, ExrCompression compression) {
+  return CheckExrWhole(
+      [&output](std::uint64_t offset, void* data, std::size_t bytes) {
+        return output.readBack(offset, data, bytes);
+      },
+      output.size(), height, LinesPerBlock(compression));
+}
+
+// OpenEXR's own writer, for the compressions the command does not write
+// itself.
+std::string WriteWithOpenExr(ExrOutput& output, const ImageBuffer& source,
+                             ExrCompression compression, int threads, const WriteOptions& options) {
+  const bool half = source.type() == SampleType::Half;
+  const Imf::PixelType pixelType = half ? Imf::HALF : Imf::FLOAT;
+  const std::size_t sampleBytes = half ? sizeof(HalfBits) : sizeof(float);
   const char* pixels = std::visit(
       [](const auto& v) { return reinterpret_cast<const char*>(v.data()); }, source.samples);
-  ExrOutput stream(out);
+  ExrStream stream(output);
   const AllocationWatch allocations;
   try {
     // OpenEXR compresses the blocks of lines on its global pool's threads.
-    const int threads = options.threads > 0 ? options.threads : platform::UsableCores();
     if (Imf::globalThreadCount() != threads) {
       // The pool's threads hold the ending signals, as the command's own workers do.
       const platform::EndingSignalsHeld held;
       Imf::setGlobalThreadCount(threads);
     }
-    Imf::Header header(image.width, image.height);
-    header.compression() = OpenExrCompression(
-        WrittenExrCompression(options.exrCompression, image.width, image.height));
+    Imf::Header header(source.width, source.height);
+    header.compression() = OpenExrCompression(compression);
     Imf::addChromaticities(header, Imf::Chromaticities());  // Rec. 709 primaries, D65
     for (const ImageRecord& record : options.records) {
       header.insert(record.key, Imf::StringAttribute(record.text));
     }
     Imf::FrameBuffer frame;
-    const std::size_t xStride = sampleBytes * static_cast<std::size_t>(image.channels);
-    const std::size_t yStride = xStride * static_cast<std::size_t>(image.width);
-    for (int c = 0; c < image.channels; ++c) {
+    const std::size_t xStride = sampleBytes * static_cast<std::size_t>(source.channels);
+    const std::size_t yStride = xStride * static_cast<std::size_t>(source.width);
+    for (int c = 0; c < source.channels; ++c) {
       header.channels().insert(kChannelNames[c], Imf::Channel(pixelType));
       // OpenEXR's slices take a writable base even for output.
       char* base = const_cast<char*>(pixels + static_cast<std::size_t>(c) * sampleBytes);
@@ -215,36 +192,64 @@ std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
     file.setFrameBuffer(frame);
     // In pieces of whole line blocks, for the progress display; the file is
     // the same bytes however the lines are handed over.
-    const int piece = options.progress ? std::max(256, image.height / 50) : image.height;
-    for (int done = 0; done < image.height;) {
-      const int lines = std::min(piece, image.height - done);
+    const int piece = options.progress ? std::max(256, source.height / 50) : source.height;
+    for (int done = 0; done < source.height;) {
+      const int lines = std::min(piece, source.height - done);
       file.writePixels(lines);
       done += lines;
       if (options.progress) {
-        options.progress(static_cast<double>(done) / image.height);
+        options.progress(static_cast<double>(done) / source.height);
       }
     }
   } catch (const std::exception& e) {
-    return !out.failure().empty() ? out.failure()
-           : allocations.failed() ? "out of memory"
-                                  : OneLine(e.what());
+    return !output.failure().empty() ? output.failure()
+           : allocations.failed()    ? "out of memory"
+                                     : OneLine(e.what());
   }
-  if (!out.failure().empty()) {
-    return out.failure();
+  if (!output.failure().empty()) {
+    return output.failure();
   }
-  const std::string broken = CheckExrWhole(
-      [&stream](std::uint64_t offset, void* data, std::size_t bytes) {
-        return stream.readBack(offset, data, bytes);
-      },
-      stream.size(), image.height,
-      LinesPerBlock(WrittenExrCompression(options.exrCompression, image.width, image.height)));
+  const std::string broken = Broken(output, source.height, compression);
   if (!broken.empty()) {
-    return !out.failure().empty() ? out.failure()
-           : allocations.failed() ? "out of memory"
-                                  : "OpenEXR left the file incomplete (" + broken +
+    return !output.failure().empty() ? output.failure()
+           : allocations.failed()    ? "out of memory"
+                                     : "OpenEXR left the file incomplete (" + broken +
                                         "), as it does when a compression task runs out of memory";
   }
-  return stream.finish();
+  return "";
+}
+
+}  // namespace
+
+std::string WriteExr(platform::OutputFile& out, const ImageBuffer& image,
+                     const WriteOptions& options) {
+  // Written as it is when held in the file's sample type, else from a copy.
+  const SampleType type = options.exrHalf ? SampleType::Half : SampleType::Float;
+  std::optional<ImageBuffer> copy;
+  if (image.type() != type) {
+    copy = Converted(image, type);
+  }
+  const ImageBuffer& source = copy ? *copy : image;
+  const ExrCompression compression = WrittenExrCompression(options.exrCompression);
+  const int threads = options.threads > 0 ? options.threads : platform::UsableCores();
+  ExrOutput output(out);
+  std::string failure;
+  if (compression == ExrCompression::Zip || compression == ExrCompression::Zips) {
+    failure = WriteExrZip(
+        output, source,
+        {compression == ExrCompression::Zips, threads, &options.records, &options.progress});
+    const std::string broken = failure.empty() ? Broken(output, source.height, compression) : "";
+    if (!broken.empty()) {
+      failure = !output.failure().empty() ? output.failure()
+                                          : "the file came out incomplete (" + broken + ")";
+    }
+  } else {
+    failure = WriteWithOpenExr(output, source, compression, threads, options);
+  }
+  if (!failure.empty()) {
+    return failure;
+  }
+  return output.finish();
 }
 
 std::optional<std::vector<ImageRecord>> ReadExrRecords(const std::string& path,

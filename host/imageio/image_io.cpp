@@ -1,6 +1,7 @@
 #include "imageio/image_io.h"
 
 #include <cctype>
+#include <utility>
 
 #include "imageio/codecs.h"
 
@@ -103,12 +104,8 @@ std::string_view ExrCompressionName(ExrCompression compression) {
   return "?";
 }
 
-ExrCompression WrittenExrCompression(ExrCompression compression, int width, int height) {
-  if (compression != ExrCompression::Auto) {
-    return compression;
-  }
-  return static_cast<long long>(width) * height >= kAutoPizFromPixels ? ExrCompression::Piz
-                                                                      : ExrCompression::Zip;
+ExrCompression WrittenExrCompression(ExrCompression compression) {
+  return compression == ExrCompression::Auto ? ExrCompression::Zip : compression;
 }
 
 std::string WriteImage(platform::OutputFile& out, ImageFormat format, const ImageBuffer& image,
@@ -121,9 +118,9 @@ std::string WriteImage(platform::OutputFile& out, ImageFormat format, const Imag
     reason = format == ImageFormat::Png ? detail::WritePng(out, image, options)
                                         : detail::WriteExr(out, image, options);
   }
-  if (reason.empty()) {
-    reason = out.commit();
-  }
+  // A failed write names where the old bytes are, where they could not be
+  // put back.
+  reason = reason.empty() ? out.commit() : out.abandon(std::move(reason));
   return reason.empty() ? std::string() : CannotWrite(out.name(), reason);
 }
 

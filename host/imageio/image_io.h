@@ -30,19 +30,13 @@ enum class ImageFormat { Png, Exr };
 std::optional<ImageFormat> ImageFormatOf(const std::filesystem::path& path);
 
 // OpenEXR's compressions that a render can ask for; all but DWAA are
-// lossless. Auto, the default, is the faster of ZIP and PIZ for the image's
-// size as measured on this shader's images (docs/performance.md): PIZ
-// spends a fixed time on each block of 32 lines, which small images feel
-// most, and writes the smaller file.
+// lossless. Auto, the default, is ZIP: with the command's own writer the
+// fastest lossless compression to write at every size measured
+// (docs/performance.md); PIZ writes smaller files.
 enum class ExrCompression { None, Zip, Zips, Piz, Dwaa, Auto };
 
-// Images of this many pixels and more are written with PIZ by Auto, smaller
-// ones with ZIP.
-inline constexpr long long kAutoPizFromPixels = 2048LL * 2048LL;
-
-// What the file is written with: Auto resolved for the size, the others as
-// they are.
-ExrCompression WrittenExrCompression(ExrCompression compression, int width, int height);
+// What the file is written with: Auto resolved, the others as they are.
+ExrCompression WrittenExrCompression(ExrCompression compression);
 
 std::optional<ExrCompression> ExrCompressionNamed(std::string_view name);  // "zip", ...
 std::string_view ExrCompressionName(ExrCompression compression);

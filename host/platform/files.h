@@ -66,13 +66,31 @@ int GiveNewFileMode(int fd);
 // Whether path still names the file open as fd (nobody swapped it).
 bool IsSameFile(int fd, const std::string& path);
 
-// Why an existing regular file cannot be replaced by a rename at all, told
-// before any work: "" when it can. A mount point (a file bind-mounted into
-// a container, say) and another user's file in a sticky folder (/tmp) are
-// the cases.
-std::string WhyRenameCannotReplace(const std::string& path);
+// Why a rename would lose what an existing regular file is or has, told
+// before any work: "" when a new file put in its place keeps it all. A
+// mount point (a file bind-mounted into a container), several names (hard
+// links), another user's file in a sticky folder, an owner or a group the
+// user may not give a new file: a redirect keeps these, so the writer
+// writes such a file in place. Extended attributes are told apart by
+// MatchExtendedAttributes.
+std::string WhyWriteInPlace(const std::string& path);
 
-// Replaces `to` by `from` in one step.
+// Gives the new file open as fd exactly the extended attributes of the file
+// at path (ACLs, labels, user.* names), none more; false (errno set) where
+// one cannot be given or taken away. A system without them has none, and a
+// file gone meanwhile leaves nothing to match.
+bool MatchExtendedAttributes(const std::string& path, int fd);
+
+// Opens an existing regular file for reading and writing as it is, not
+// inherited by child processes.
+int OpenForUpdate(const std::string& path);
+int TruncateFile(int fd, std::uint64_t size);
+// Copies every byte of the file open as `from` to the start of `to`, without
+// moving either descriptor; 0, or -1.
+int CopyFileBytes(int from, int to);
+
+// Replaces `to` by `from` in one step. On Windows the replaced file's ACLs,
+// attributes and alternate streams carry over to the new one.
 int RenameOver(const std::string& from, const std::string& to);
 // Renames `from` to `to`, which must be free: errno EEXIST when it exists,
 // even if it was made meanwhile. POSIX links the new name and then removes

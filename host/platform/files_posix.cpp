@@ -4,8 +4,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +51,105 @@ int ConnectSocket(const std::string& path) {
     return -1;
   }
   return fd;
+}
+
+bool UserIsInGroup(gid_t group) {
+  if (group == ::getegid()) {
+    return true;
+  }
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) {
+    return false;
+  }
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
+}
+
+// Extended attributes through one form, by path (following links) or by
+// descriptor; macOS spells the calls with an offset and options.
+ssize_t ListAttributes(const char* path, int fd, char* names, std::size_t size) {
+#if defined(__APPLE__)
+  return path != nullptr ? ::listxattr(path, names, size, 0) : ::flistxattr(fd, names, size, 0);
+#else
+  return path != nullptr ? ::listxattr(path, names, size) : ::flistxattr(fd, names, size);
+#endif
+}
+
+ssize_t GetAttribute(const char* path, int fd, const char* name, void* value, std::size_t size) {
+#if defined(__APPLE__)
+  return path != nullptr ? ::getxattr(path, name, value, size, 0, 0)
+                         : ::fgetxattr(fd, name, value, size, 0, 0);
+#else
+  return path != nullptr ? ::getxattr(path, name, value, size) : ::fgetxattr(fd, name, value, size);
+#endif
+}
+
+int SetAttribute(int fd, const char* name, const std::vector<char>& value) {
+#if defined(__APPLE__)
+  return ::fsetxattr(fd, name, value.data(), value.size(), 0, 0);
+#else
+  return ::fsetxattr(fd, name, value.data(), value.size(), 0);
+#endif
+}
+
+int RemoveAttribute(int fd, const char* name) {
+#if defined(__APPLE__)
+  return ::fremovexattr(fd, name, 0);
+#else
+  return ::fremovexattr(fd, name);
+#endif
+}
+
+bool NoAttributesHere() {
+  return errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+// The names, or none where the file system keeps no attributes.
+bool AttributeNames(const char* path, int fd, std::vector<std::string>& names) {
+  names.clear();
+  std::vector<char> list;
+  for (;;) {
+    const ssize_t size = ListAttributes(path, fd, nullptr, 0);
+    if (size < 0) {
+      return NoAttributesHere();
+    }
+    list.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ListAttributes(path, fd, list.data(), list.size());
+    if (got >= 0) {
+      list.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) {  // ERANGE: one was added meanwhile
+      return false;
+    }
+  }
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t length = ::strnlen(list.data() + at, list.size() - at);
+    if (length > 0) {
+      names.emplace_back(list.data() + at, length);
+    }
+    at += length + 1;
+  }
+  return true;
+}
+
+bool AttributeValue(const char* path, int fd, const char* name, std::vector<char>& value) {
+  for (;;) {
+    const ssize_t size = GetAttribute(path, fd, name, nullptr, 0);
+    if (size < 0) {
+      return false;
+    }
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = GetAttribute(path, fd, name, value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) {
+      return false;
+    }
+  }
 }
 
 }  // namespace
@@ -162,7 +263,7 @@ bool IsSameFile(int fd, const std::string& path) {
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-std::string WhyRenameCannotReplace(const std::string& path) {
+std::string WhyWriteInPlace(const std::string& path) {
   struct stat file {};
   struct stat folder {};
   const std::string parent = std::filesystem::path(path).parent_path().string();
@@ -177,20 +278,115 @@ std::string WhyRenameCannotReplace(const std::string& path) {
   if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &facts) == 0 &&
       (facts.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
       (facts.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0) {
-    return "it is a mount point, which a new file cannot replace (-o - > NAME writes into it)";
+    return "it is a mount point";
   }
 #endif
   if (file.st_nlink > 1) {
-    // A new file would take only this name; the others would keep the old bytes.
-    return "it has " + std::to_string(file.st_nlink) +
-           " names (hard links), which a new file would part (-o - > NAME writes into it)";
+    return "it has " + std::to_string(file.st_nlink) + " names (hard links)";
   }
   const uid_t user = ::geteuid();
-  if ((folder.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user &&
-      folder.st_uid != user) {
-    return "it is another user's file in a sticky folder, which only its owner may replace";
+  if (user == 0) {
+    return {};  // the superuser may give a new file any owner and group
+  }
+  if ((folder.st_mode & S_ISVTX) != 0 && file.st_uid != user && folder.st_uid != user) {
+    return "it is another user's file in a sticky folder";
+  }
+  if (file.st_uid != user) {
+    return "it belongs to another user";
+  }
+  if (!UserIsInGroup(file.st_gid)) {
+    return "its group is not one of the user's";
   }
   return {};
+}
+
+bool MatchExtendedAttributes(const std::string& path, int fd) {
+  std::vector<std::string> theirs;
+  std::vector<std::string> ours;
+  if (!AttributeNames(path.c_str(), -1, theirs)) {
+    return errno == ENOENT;  // gone meanwhile: nothing left to keep
+  }
+  if (!AttributeNames(nullptr, fd, ours)) {
+    return false;
+  }
+  for (const std::string& name : ours) {
+    if (std::find(theirs.begin(), theirs.end(), name) == theirs.end() &&
+        RemoveAttribute(fd, name.c_str()) != 0) {
+      return false;
+    }
+  }
+  std::vector<char> value;
+  std::vector<char> present;
+  for (const std::string& name : theirs) {
+    if (!AttributeValue(path.c_str(), -1, name.c_str(), value)) {
+      return false;
+    }
+    // Set only where it differs: a label the user may not set is often the
+    // one the folder gave the new file already.
+    if (AttributeValue(nullptr, fd, name.c_str(), present) && present == value) {
+      continue;
+    }
+    if (SetAttribute(fd, name.c_str(), value) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int OpenForUpdate(const std::string& path) {
+  return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+int TruncateFile(int fd, std::uint64_t size) {
+  return ::ftruncate(fd, static_cast<off_t>(size));
+}
+
+int CopyFileBytes(int from, int to) {
+#if defined(__linux__)
+  // In the kernel, and a shared extent where the file system has them.
+  off_t in = 0;
+  off_t out = 0;
+  for (;;) {
+    const ssize_t n = ::copy_file_range(from, &in, to, &out, std::size_t{1} << 30, 0);
+    if (n > 0) {
+      continue;
+    }
+    if (n == 0) {
+      return 0;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (in != 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
+                    errno != EBADF)) {
+      return -1;
+    }
+    break;  // not between these two files: copied by hand
+  }
+#endif
+  std::vector<char> buffer(std::size_t{1} << 16);
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(from, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return n < 0 ? -1 : 0;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t m =
+          ::pwrite(to, buffer.data() + done, static_cast<std::size_t>(n - done), at + done);
+      if (m < 0 && errno == EINTR) {
+        continue;
+      }
+      if (m < 0) {
+        return -1;
+      }
+      done += m;
+    }
+    at += n;
+  }
 }
 
 int RenameOver(const std::string& from, const std::string& to) {

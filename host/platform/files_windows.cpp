@@ -9,6 +9,8 @@
 #include <climits>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -177,11 +179,97 @@ bool IsSameFile(int, const std::string&) {
   return true;
 }
 
-std::string WhyRenameCannotReplace(const std::string&) {
+std::string WhyWriteInPlace(const std::string& path) {
+  // Opened for no access at all: only its facts are read.
+  const HANDLE file =
+      CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return {};  // the writer's own steps report what is wrong
+  }
+  BY_HANDLE_FILE_INFORMATION facts{};
+  const bool known = GetFileInformationByHandle(file, &facts) != 0;
+  CloseHandle(file);
+  if (known && facts.nNumberOfLinks > 1) {
+    return "it has " + std::to_string(facts.nNumberOfLinks) + " names (hard links)";
+  }
   return {};
 }
 
+// What a replacement loses here, ReplaceFileW keeps: the ACLs, the
+// attributes and the alternate streams.
+bool MatchExtendedAttributes(const std::string&, int) {
+  return true;
+}
+
+int OpenForUpdate(const std::string& path) {
+  return ::_wopen(Wide(path).c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT);
+}
+
+int TruncateFile(int fd, std::uint64_t size) {
+  const errno_t error = ::_chsize_s(fd, static_cast<__int64>(size));
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  return 0;
+}
+
+int CopyFileBytes(int from, int to) {
+  const __int64 fromAt = ::_telli64(from);
+  const __int64 toAt = ::_telli64(to);
+  if (fromAt < 0 || toAt < 0 || ::_lseeki64(from, 0, SEEK_SET) < 0 ||
+      ::_lseeki64(to, 0, SEEK_SET) < 0) {
+    return -1;
+  }
+  std::vector<char> buffer(std::size_t{1} << 16);
+  int result = 0;
+  for (;;) {
+    const int n = ::_read(from, buffer.data(), static_cast<unsigned int>(buffer.size()));
+    if (n <= 0) {
+      result = n < 0 ? -1 : 0;
+      break;
+    }
+    int done = 0;
+    while (done < n) {
+      const int m = ::_write(to, buffer.data() + done, static_cast<unsigned int>(n - done));
+      if (m <= 0) {
+        break;
+      }
+      done += m;
+    }
+    if (done < n) {
+      result = -1;
+      break;
+    }
+  }
+  const int saved = errno;
+  ::_lseeki64(from, fromAt, SEEK_SET);
+  ::_lseeki64(to, toAt, SEEK_SET);
+  errno = saved;
+  return result;
+}
+
 int RenameOver(const std::string& from, const std::string& to) {
+  // A move would give the name a file of its own defaults; ReplaceFileW
+  // gives the new bytes the replaced file's ACLs, attributes and streams.
+  // Full names: wine's ReplaceFileW refuses relative ones (ERROR_DIRECTORY).
+  std::error_code toError;
+  std::error_code fromError;
+  const std::filesystem::path replaced = std::filesystem::absolute(Wide(to), toError);
+  const std::filesystem::path replacement = std::filesystem::absolute(Wide(from), fromError);
+  const bool named = !toError && !fromError;
+  if (named &&
+      ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr) != 0) {
+    return 0;
+  }
+  const DWORD code = named ? GetLastError() : ERROR_INVALID_FUNCTION;
+  // Gone meanwhile, or a file system that cannot: the plain move.
+  if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NOT_SUPPORTED &&
+      code != ERROR_INVALID_FUNCTION) {
+    errno = ErrnoOf(code);
+    return -1;
+  }
   if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     return FailWithLastError();

@@ -66,6 +66,15 @@ std::string SystemReason() {
   return std::strerror(errno);
 }
 
+bool IsFull(int error) {
+#if defined(EDQUOT)
+  if (error == EDQUOT) {
+    return true;
+  }
+#endif
+  return error == ENOSPC;
+}
+
 // A name that stands for one of the process's own descriptors.
 std::optional<int> DescriptorNamed(const std::string& path) {
 #if defined(_WIN32)
@@ -181,11 +190,10 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, bool noClo
     error = (facts.mode & 0222) == 0 ? "the file is read-only" : std::strerror(EACCES);
     return nullptr;
   }
-  if (facts.kind == FileKind::Regular) {
-    if (std::string why = WhyRenameCannotReplace(destination.target.string()); !why.empty()) {
-      error = std::move(why);
-      return nullptr;
-    }
+  const bool replacing = facts.kind == FileKind::Regular;
+  std::string inPlace = replacing ? WhyWriteInPlace(destination.target.string()) : std::string();
+  if (!inPlace.empty()) {
+    return OpenInPlace(name, destination.target.string(), std::move(inPlace), error);
   }
   std::string temporary;
   int fd = -1;
@@ -199,6 +207,15 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, bool noClo
     }
     guard = GuardTemporary(temporary);
   }
+  // Given now, the attributes show before any work whether a new file can
+  // carry them; the commit gives them again after the owner.
+  if (replacing && !MatchExtendedAttributes(destination.target.string(), fd)) {
+    CloseFile(fd);
+    RemoveFile(temporary);
+    ForgetTemporary(guard);
+    return OpenInPlace(name, destination.target.string(),
+                       "its extended attributes cannot be given to a new file", error);
+  }
   std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::Replaced, fd));
   file->guard_ = guard;
   file->temporary_ = std::move(temporary);
@@ -208,19 +225,87 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& name, bool noClo
   return file;
 }
 
+std::unique_ptr<OutputFile> OutputFile::OpenInPlace(const std::string& name,
+                                                    const std::string& target, std::string why,
+                                                    std::string& error) {
+  int fd = -1;
+  const auto refuse = [&](const std::string& reason) {
+    if (fd >= 0) {
+      CloseFile(fd);
+    }
+    error = why +
+            ", so it is written in place, which needs a copy of its old bytes beside it: " + reason;
+    return nullptr;
+  };
+  // Read as well as written, which a redirect does not need.
+  fd = OpenForUpdate(target);
+  if (fd < 0) {
+    return refuse(errno == EACCES ? "the file is not readable (" + SystemReason() + ")"
+                                  : SystemReason());
+  }
+  const std::string folder = fs::path(target).parent_path().string();
+  std::string backup;
+  int backupFd = -1;
+  int guard = -1;
+  {
+    const EndingSignalsHeld held;  // until the copy is guarded
+    backupFd = CreateTemporaryFile(folder, backup);
+    if (backupFd < 0) {
+      return refuse(errno == EACCES ? "the folder is not writable (" + SystemReason() + ")"
+                                    : SystemReason());
+    }
+    guard = GuardTemporary(backup);
+  }
+  // The copy is on the disk before the file is touched.
+  int copyError = 0;
+  if (CopyFileBytes(fd, backupFd) != 0 || SyncFile(backupFd) != 0) {
+    copyError = errno;
+  }
+  if (CloseFile(backupFd) != 0 && copyError == 0) {
+    copyError = errno;
+  }
+  if (copyError != 0) {
+    const std::string reason = std::strerror(copyError);
+    RemoveFile(backup);
+    ForgetTemporary(guard);
+    return refuse(IsFull(copyError) ? "there is no room for it (" + reason + ")" : reason);
+  }
+  // Its name too, where the system can; the commit is no stricter.
+  SyncFolder(folder);
+  std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::InPlace, fd));
+  file->target_ = target;
+  file->inPlace_ = std::move(why);
+  file->backup_ = std::move(backup);
+  file->backupGuard_ = guard;
+  return file;
+}
+
 OutputFile::OutputFile(std::string name, Kind kind, int fd)
     : name_(std::move(name)), kind_(kind), fd_(fd) {
   buffer_.reserve(kBufferBytes);
 }
 
 bool OutputFile::goesToTerminal() const {
-  return kind_ != Kind::Replaced && IsTerminalDescriptor(fd_);
+  return !seekable() && IsTerminalDescriptor(fd_);
 }
 
 OutputFile::~OutputFile() {
   if (!committed_) {
-    discard();
+    // The last word where nobody asked for the reason.
+    if (const std::string kept = discard(); !kept.empty()) {
+      std::fprintf(stderr, "vapora-host: %s\n", kept.c_str());
+    }
   }
+}
+
+std::string OutputFile::abandon(std::string reason) {
+  if (!committed_) {
+    if (const std::string kept = discard(); !kept.empty()) {
+      reason += "; " + kept;
+    }
+  }
+  committed_ = true;  // nothing left to discard
+  return reason;
 }
 
 bool OutputFile::fail(const std::string& reason) {
@@ -258,6 +343,9 @@ bool OutputFile::flush() {
 }
 
 bool OutputFile::writeOut(const char* data, std::size_t bytes) {
+  if (bytes > 0 && !started_ && kind_ == Kind::InPlace && !startInPlace()) {
+    return false;
+  }
   Fault& fault = OutputFault();
   std::size_t done = 0;
   while (done < bytes) {
@@ -345,20 +433,85 @@ std::string OutputFile::commit() {
         break;
       case Kind::Replaced:
         return finishReplaced();
+      case Kind::InPlace:
+        return finishInPlace();
     }
   }
   if (!failure_.empty()) {
-    discard();
-    return failure_;
+    return abandon(failure_);
   }
+  committed_ = true;
+  return {};
+}
+
+// From the first byte on, the copy is the only whole one of the old bytes.
+bool OutputFile::startInPlace() {
+  started_ = true;
+  GuardAsBackup(backupGuard_, fd_, target_);
+  if (TruncateFile(fd_, 0) != 0) {
+    return fail(SystemReason());
+  }
+  return true;
+}
+
+// The old bytes back from the copy, on the disk; true when they are.
+bool OutputFile::putBack() {
+  // A disk the fault switch made full stays full for them too.
+  if (OutputFault().mode == Fault::Mode::Full && written_ >= OutputFault().bytes) {
+    return false;
+  }
+  const int from = OpenForUpdate(backup_);
+  if (from < 0) {
+    return false;
+  }
+  const bool back =
+      TruncateFile(fd_, 0) == 0 && CopyFileBytes(from, fd_) == 0 && SyncFile(fd_) == 0;
+  CloseFile(from);
+  return back;
+}
+
+std::string OutputFile::finishInPlace() {
+  if (!started_) {
+    startInPlace();  // an empty output
+  }
+  if (failure_.empty() && SyncFile(fd_) != 0) {
+    fail(SystemReason());
+  }
+  if (failure_.empty()) {
+    const std::int64_t size = SizeOfFile(fd_);
+    if (size < 0) {
+      fail(SystemReason());
+    } else if (size != static_cast<std::int64_t>(end_)) {
+      fail("the file came out shorter than written");
+    }
+  }
+  if (!failure_.empty()) {
+    return abandon(failure_);
+  }
+  // The new bytes are on the disk: from here a signal only removes the copy.
+  BackupNoLongerNeeded(backupGuard_);
+  const bool closed = CloseFile(fd_) == 0;
+  fd_ = -1;
+  if (!closed) {
+    // Whether the bytes stand is not known: the copy stays for the user.
+    fail(SystemReason());
+    ForgetTemporary(backupGuard_);
+    committed_ = true;
+    return failure_ + "; its old bytes are kept in '" + backup_ + "'";
+  }
+  RemoveFile(backup_);
+  ForgetTemporary(backupGuard_);
+  backupGuard_ = -1;
+  backup_.clear();
   committed_ = true;
   return {};
 }
 
 std::string OutputFile::finishReplaced() {
   const bool replacing = replaced_.kind == FileKind::Regular;
+  // The attributes again after the owner, whose change can clear some.
   if ((replacing ? KeepOwnerAndMode(fd_, replaced_) : GiveNewFileMode(fd_)) != 0 ||
-      SyncFile(fd_) != 0) {
+      (replacing && !MatchExtendedAttributes(target_, fd_)) || SyncFile(fd_) != 0) {
     fail(SystemReason());
   }
   // Written through our descriptor, the file is ours; a name swapped for a
@@ -389,8 +542,7 @@ std::string OutputFile::finishReplaced() {
     }
   }
   if (!failure_.empty()) {
-    discard();
-    return failure_;
+    return abandon(failure_);
   }
   ForgetTemporary(guard_);
   guard_ = -1;
@@ -402,7 +554,20 @@ std::string OutputFile::finishReplaced() {
   return {};
 }
 
-void OutputFile::discard() {
+std::string OutputFile::discard() {
+  std::string kept;
+  if (!backup_.empty()) {
+    if (started_ && !putBack()) {
+      ForgetTemporary(backupGuard_);  // the copy stays
+      kept = "its old bytes are kept in '" + backup_ + "'";
+    } else {
+      BackupNoLongerNeeded(backupGuard_);
+      RemoveFile(backup_);
+      ForgetTemporary(backupGuard_);
+    }
+    backupGuard_ = -1;
+    backup_.clear();
+  }
   if (fd_ >= 0 && kind_ != Kind::StandardOutput) {
     CloseFile(fd_);
   }
@@ -413,6 +578,7 @@ void OutputFile::discard() {
     guard_ = -1;
     temporary_.clear();
   }
+  return kept;
 }
 
 }  // namespace vh::platform

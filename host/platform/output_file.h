@@ -10,6 +10,14 @@
 //   keeps its permissions (and owner and group, where the user may give
 //   them). Until then the old file is untouched; the temporary is removed on
 //   every failure, at exit and on a signal that ends the process.
+// - A regular file that a new one could not stand for (a mount point, a file
+//   of several names, another owner's, of a group the user may not give, or
+//   with extended attributes a new file cannot be given) is written in
+//   place, as a redirect writes it: its old bytes are first copied to a
+//   hidden file beside it and flushed, and once the new bytes are flushed
+//   the copy goes. A failure puts the old bytes back; where even that fails
+//   the copy stays and the failure names it. Where no copy can be made,
+//   the file is refused before anything is written.
 // - A symbolic link is followed: its target is replaced and the link stays.
 // - A device, a FIFO or a socket (and /dev/stderr, /dev/fd/N) is written to
 //   directly and never replaced.
@@ -58,8 +66,10 @@ class OutputFile {
   // False once anything failed; failure() says what.
   bool write(const void* data, std::size_t bytes);
   bool write(std::string_view text) { return write(text.data(), text.size()); }
-  // Only a replaced file can go back and overwrite (an OpenEXR line table).
-  bool seekable() const { return kind_ == Kind::Replaced; }
+  // Only a regular file can go back and overwrite (an OpenEXR line table).
+  bool seekable() const { return kind_ == Kind::Replaced || kind_ == Kind::InPlace; }
+  // Why the file is written in place ("" when it is not).
+  const std::string& inPlaceReason() const { return inPlace_; }
   bool seek(std::uint64_t offset);
   // A replaced file's bytes as written so far, for a codec to check its file
   // whole before the commit; false (and failure() set) when they cannot be
@@ -70,15 +80,25 @@ class OutputFile {
 
   // Puts the bytes in place: "" or the reason of the first failure.
   std::string commit();
+  // Gives up on what was written (the old bytes back where they were) for
+  // reason, and answers it, naming the copy of the old bytes where they
+  // could not be put back.
+  std::string abandon(std::string reason);
 
  private:
-  enum class Kind { StandardOutput, Direct, Replaced };
+  enum class Kind { StandardOutput, Direct, Replaced, InPlace };
   OutputFile(std::string name, Kind kind, int fd);
+  static std::unique_ptr<OutputFile> OpenInPlace(const std::string& name, const std::string& target,
+                                                 std::string why, std::string& error);
   bool flush();
   bool writeOut(const char* data, std::size_t bytes);
   bool fail(const std::string& reason);
+  bool startInPlace();
+  bool putBack();
   std::string finishReplaced();
-  void discard();
+  std::string finishInPlace();
+  // "" or where the old bytes were left.
+  std::string discard();
 
   std::string name_;
   Kind kind_;
@@ -89,6 +109,12 @@ class OutputFile {
   int guard_ = -1;
   FileFacts replaced_;
   bool noClobber_ = false;
+  // Written in place only: the copy of the old bytes, and whether the file
+  // itself was touched yet.
+  std::string inPlace_;
+  std::string backup_;
+  int backupGuard_ = -1;
+  bool started_ = false;
 
   std::vector<char> buffer_;
   std::uint64_t written_ = 0;   // bytes handed to the system, for the fault switch

@@ -1,5 +1,6 @@
 #include "platform/temporary_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <direct.h>
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,7 +29,9 @@ struct Slot {
   std::atomic<bool> taken{false};
   std::atomic<bool> armed{false};  // path holds a file to remove
   std::atomic<bool> folder{false};
+  std::atomic<int> restoreInto{-1};  // the descriptor its bytes go back into
   char path[4096] = {};
+  char target[4096] = {};
 };
 
 Slot g_slots[16];
@@ -75,11 +79,66 @@ void ForEachEndingSignal(const Act& act) {
 #endif
 }
 
+void Say(const char* text) {
+#if defined(_WIN32)
+  (void)::_write(2, text, static_cast<unsigned int>(std::strlen(text)));
+#else
+  (void)::write(2, text, std::strlen(text));
+#endif
+}
+
+// Only calls a signal handler may make, and no memory but the stack.
+bool PutBack(const char* backup, int into) {
+#if defined(_WIN32)
+  (void)backup;
+  (void)into;
+  return false;
+#else
+  const int from = ::open(backup, O_RDONLY | O_CLOEXEC);
+  if (from < 0) {
+    return false;
+  }
+  bool whole = ::ftruncate(into, 0) == 0;
+  char buffer[16384];
+  for (off_t at = 0; whole;) {
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      whole = n == 0 && ::fsync(into) == 0;
+      break;
+    }
+    for (ssize_t done = 0; whole && done < n;) {
+      const ssize_t m =
+          ::pwrite(into, buffer + done, static_cast<std::size_t>(n - done), at + done);
+      if (m < 0 && errno == EINTR) {
+        continue;
+      }
+      whole = m > 0;
+      done += m > 0 ? m : 0;
+    }
+    at += n;
+  }
+  ::close(from);
+  return whole;
+#endif
+}
+
 void RemoveGuardedFiles() {
+  const int saved = errno;
   // The files first, then the folders they were in.
   for (const bool folders : {false, true}) {
     for (Slot& slot : g_slots) {
       if (slot.folder.load() == folders && slot.armed.exchange(false)) {
+        if (const int into = slot.restoreInto.load(); into >= 0 && !PutBack(slot.path, into)) {
+          Say("vapora-host: the old bytes of '");
+          Say(slot.target);
+          Say("' are kept in '");
+          Say(slot.path);
+          Say("'\n");
+          continue;
+        }
 #if defined(_WIN32)
         if (folders) {
           ::_rmdir(slot.path);
@@ -96,6 +155,7 @@ void RemoveGuardedFiles() {
       }
     }
   }
+  errno = saved;
 }
 
 void EndChild(int signal) {
@@ -159,6 +219,7 @@ int Guard(const std::string& path, bool folder) {
     if (g_slots[i].taken.compare_exchange_strong(expected, true)) {
       std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
       g_slots[i].folder.store(folder);
+      g_slots[i].restoreInto.store(-1);  // a plain temporary until told otherwise
       g_slots[i].armed.store(true);
       return i;
     }
@@ -179,7 +240,25 @@ int GuardTemporaryFolder(const std::string& path) {
 void ForgetTemporary(int handle) {
   if (handle >= 0 && handle < static_cast<int>(std::size(g_slots))) {
     g_slots[handle].armed.store(false);
+    g_slots[handle].restoreInto.store(-1);
     g_slots[handle].taken.store(false);
+  }
+}
+
+void GuardAsBackup(int handle, int fd, const std::string& target) {
+  if (handle < 0 || handle >= static_cast<int>(std::size(g_slots))) {
+    return;
+  }
+  Slot& slot = g_slots[handle];
+  const std::size_t length = std::min(target.size(), sizeof slot.target - 1);
+  std::memcpy(slot.target, target.data(), length);
+  slot.target[length] = '\0';
+  slot.restoreInto.store(fd);  // after the name: a handler may read it from now on
+}
+
+void BackupNoLongerNeeded(int handle) {
+  if (handle >= 0 && handle < static_cast<int>(std::size(g_slots))) {
+    g_slots[handle].restoreInto.store(-1);
   }
 }
 

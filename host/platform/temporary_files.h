@@ -22,6 +22,17 @@ int GuardTemporaryFolder(const std::string& path);
 // The file is gone or has its final name: nothing to remove any more.
 void ForgetTemporary(int handle);
 
+// From now on the guarded file is the only copy of the old bytes of the
+// file open as fd (the output written in place, named target): an ending
+// signal or the exit first puts them back into fd, and removes the copy
+// only once they are on the disk. Where that cannot be done (or on
+// Windows, whose handler runs beside the writing thread) the copy stays,
+// and one line on standard error names it.
+void GuardAsBackup(int handle, int fd, const std::string& target);
+// The file holds whole bytes again (its new ones, or the old ones put
+// back): the copy is a plain temporary once more.
+void BackupNoLongerNeeded(int handle);
+
 // The child process running now, one at a time: an ending signal is passed
 // on to it (and the child woken if it stopped) and its end awaited before
 // the guarded files go, so that it neither leaves files of its own nor

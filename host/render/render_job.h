@@ -72,7 +72,53 @@ struct RenderObserver {
   std::function<void(int done, int total)> progress;
   std::function<void()> samplingBegins;
   std::function<void()> samplingEnds;
+  // Runs on the calling thread while the workers sample (the first group of
+  // a pass), for work that writes none of the samples; the sampling phase
+  // ends after it returns.
+  std::function<void()> whileSampling;
 };
+
+// What every picture of a pass shares.
+struct PassSetup {
+  VhNode* document = nullptr;  // goes into the render-preparation record
+  int width = 0;
+  int height = 0;
+  int threads = 0;  // 0: every core the process may use
+  int tileSize = 32;
+};
+
+// One picture of a pass: the channels sampled, as in RenderJob, and where
+// its samples go.
+struct Picture {
+  ChannelSource colour;
+  ChannelSource alpha;
+  bool hasAlpha = false;
+  PixelSink* sink = nullptr;
+};
+
+// Gives a pass its pictures a group at a time, on the calling thread and
+// while no worker samples, so that the scene may change between groups and a
+// pass of thousands of pictures needs only a group of them at once.
+class PictureSource {
+ public:
+  virtual int count() const = 0;
+  // Describes pictures first, first + 1, ... into room (never empty) and
+  // returns how many, at least one and at most room's size. The renderer
+  // prepares their shaders.
+  virtual int open(int first, Picture* room, int roomSize) = 0;
+  // Pictures first .. first + n - 1 are sampled and their shaders released.
+  virtual void close(int first, int n) = 0;
+
+ protected:
+  ~PictureSource() = default;
+};
+
+// Samples every picture of the source in one pass of one set of workers: one
+// list of tiles over each group's pictures, the workers started once and
+// joined once. Progress counts the tiles of every picture; the groups'
+// preparations after the first fall inside the sampling phase.
+void RenderPictures(const VhShaderOps& shaders, const PassSetup& setup, PictureSource& source,
+                    RenderStats* stats = nullptr, const RenderObserver* observer = nullptr);
 
 // Runs initRender on every shader of the job, samples every pixel into the
 // sink (3 channels, or 4 with alpha), then runs freeRender. The shader

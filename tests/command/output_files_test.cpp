@@ -140,68 +140,6 @@ TEST_F(OutputFiles, AFileTheUserMayNotWriteOrReplaceIsRefusedBeforeAnyWork) {
   EXPECT_EQ(names(), (std::set<std::string>{"folder.png", "readonly.png", "taken.json"}));
 }
 
-// Where a rename cannot replace the file at all, the command says so before
-// it renders (before, "Device or resource busy" or "Operation not
-// permitted" after the work): a file bind-mounted onto the name, in a mount
-// namespace of the test's own, and, for a user other than root, another
-// user's file in a sticky folder.
-TEST_F(OutputFiles, AFileARenameCannotReplaceIsRefusedBeforeAnyWork) {
-  if (::geteuid() != 0 || shell("unshare -m true").exitCode != 0 ||
-      shell("command -v setpriv").exitCode != 0) {
-    GTEST_SKIP() << "needs root, unshare and setpriv";
-  }
-  write("source.png", "bound");
-  write("out.png", "old image");
-  const CommandResult mounted =
-      shell("unshare -m sh -c 'mount --bind " + quoted("source.png") + " " + quoted("out.png") +
-            " && " + vapora_test::HostLine("render --size 8 -o " + quoted("out.png")) + "'");
-  EXPECT_EQ(mounted.exitCode, 4);
-  EXPECT_THAT(mounted.err, HasSubstr("out.png': it is a mount point, which a new file cannot "
-                                     "replace (-o - > NAME writes into it)"));
-  EXPECT_EQ(mounted.out, "");  // no report: nothing was rendered
-  EXPECT_EQ(read("out.png"), "old image");
-
-  fs::create_directory(dir_ / "sticky");
-  fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
-  fs::permissions(dir_ / "sticky", fs::perms::all | fs::perms::sticky_bit);
-  const fs::path theirs = dir_ / "sticky" / "theirs.png";
-  write("sticky/theirs.png", "old image");
-  fs::permissions(theirs, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::group_write | fs::perms::others_read |
-                              fs::perms::others_write);
-  const CommandResult sticky =
-      shell("setpriv --reuid nobody --regid nogroup --clear-groups " +
-            vapora_test::HostLine("render --size 8 -o '" + theirs.string() + "'"));
-  EXPECT_EQ(sticky.exitCode, 4);
-  EXPECT_THAT(sticky.err, HasSubstr("it is another user's file in a sticky folder, which only "
-                                    "its owner may replace"));
-  EXPECT_EQ(vapora_test::ReadFile(theirs), "old image");
-  fs::permissions(dir_, fs::perms::owner_all);
-}
-
-// A rename would give the new image to one name and leave the old bytes
-// under the others.
-TEST_F(OutputFiles, AFileOfSeveralNamesIsRefusedBeforeAnyWork) {
-  write("out.png", "old image");
-  fs::create_hard_link(dir_ / "out.png", dir_ / "other.png");
-  const CommandResult r = host("render --size 8 -o " + quoted("out.png"));
-  EXPECT_EQ(r.exitCode, 4);
-  EXPECT_THAT(r.err, HasSubstr("out.png': it has 2 names (hard links), which a new file would "
-                               "part (-o - > NAME writes into it)"));
-  EXPECT_EQ(r.out, "");  // nothing was rendered
-  EXPECT_EQ(read("out.png"), "old image");
-  EXPECT_EQ(read("other.png"), "old image");
-  EXPECT_EQ(names(), (std::set<std::string>{"other.png", "out.png"}));
-
-  // Written through standard output, both names get the image.
-  ASSERT_EQ(
-      shell(vapora_test::HostLine("render --size 8 -o - --format png") + " > " + quoted("out.png"))
-          .exitCode,
-      0);
-  EXPECT_EQ(read("other.png"), read("out.png"));
-  EXPECT_NE(read("other.png"), "old image");
-}
-
 TEST_F(OutputFiles, NoClobberWritesANewFile) {
   ASSERT_EQ(host("render -n " + std::string(kSmall) + " -o " + quoted("new.png")).exitCode, 0);
   EXPECT_EQ(read("new.png"), rendered(kSmall));
@@ -427,6 +365,30 @@ TEST_F(OutputFiles, AStripThatFailsEndsThePngWriteAndKeepsTheOldFile) {
   }
 }
 
+// The same for the OpenEXR ZIP writer's blocks: the first, one in the
+// middle and the last of a 1024-line image (64 blocks), and single lines.
+TEST_F(OutputFiles, ABlockThatFailsEndsTheExrWriteAndKeepsTheOldFile) {
+  if (!vh::img::OpenExrAvailable()) {
+    GTEST_SKIP() << "this build has no OpenEXR";
+  }
+  write("out.exr", "old image");
+  const struct {
+    int block;
+    std::string compression;
+  } cases[] = {{1, "zip"}, {2, "zip"}, {37, "zip"}, {63, "zip"}, {500, "zips"}, {1023, "zips"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.compression + " block " + std::to_string(c.block));
+    const CommandResult r =
+        shell("VAPORA_EXR_FAULT=" + std::to_string(c.block) + " timeout 60 " +
+              vapora_test::HostLine("render -q --threads 4 --size 1024 --exr-compression " +
+                                    c.compression + " -o " + quoted("out.exr")));
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("out.exr': out of memory"));
+    EXPECT_EQ(read("out.exr"), "old image");
+    EXPECT_EQ(names(), std::set<std::string>{"out.exr"});
+  }
+}
+
 TEST_F(OutputFiles, AFullDiskFailsTheCommandAndKeepsTheOldFile) {
   write("keep.exr", "old image");
   write("keep.png", "old image");
@@ -440,6 +402,8 @@ TEST_F(OutputFiles, AFullDiskFailsTheCommandAndKeepsTheOldFile) {
   if (vh::img::OpenExrAvailable()) {
     runs.push_back("render --size 9 -q -o " + quoted("keep.exr"));  // the smallest images too
     runs.push_back("render --size 1 -q -o " + quoted("keep.exr"));
+    runs.push_back("render --size 40 -q --exr-compression zips -o " + quoted("keep.exr"));
+    runs.push_back("render --size 40 -q --exr-compression piz -o " + quoted("keep.exr"));
   }
   for (const std::string fault : {"full:0", "full:100"}) {
     for (const std::string& arguments : runs) {
@@ -488,35 +452,40 @@ TEST_F(OutputFiles, ATemporarySwappedForALinkIsNeitherWrittenThroughNorRenamed) 
 }
 
 // Short of memory, OpenEXR can drop a block of lines and still return; the
-// file must then be refused ("out of memory") with the old one kept. The
-// limits step through the band where the compression tasks run out (about
-// 190 to 210 MB here, where the command before gave files of 569 bytes);
+// file must then be refused ("out of memory") with the old one kept, as it
+// must when the command's own ZIP writer (the default) runs short. The
+// limits step through the band where the writers' threads and buffers run
+// out (about 55 to 80 MB here; OpenEXR once gave files of 569 bytes there);
 // every outcome must be a whole image or that refusal.
 TEST_F(OutputFiles, AnImageShortOfMemoryIsWrittenWholeOrRefused) {
   if (!vh::img::OpenExrAvailable() || VAPORA_TEST_ASAN || VAPORA_TEST_TSAN) {
     GTEST_SKIP() << "needs OpenEXR and a build without a sanitizer's address space";
   }
   int refused = 0;
-  for (int limit = 170000; limit <= 226000; limit += 7000) {
-    SCOPED_TRACE("ulimit -v " + std::to_string(limit));
-    write("out.exr", "old image");
-    const CommandResult r =
-        shell("ulimit -v " + std::to_string(limit) + " && " +
-              vapora_test::HostLine("render -q --threads 4 --size 1024 -o " + quoted("out.exr")));
-    if (r.exitCode == 0) {
-      std::string error;
-      const auto image = vh::img::ReadImage(path("out.exr"), error);
-      ASSERT_TRUE(image) << error;
-      EXPECT_EQ(image->height, 1024);
-    } else {
-      ++refused;
-      EXPECT_EQ(r.exitCode, 4) << r.err;  // the output could not be written
-      EXPECT_THAT(r.err, HasSubstr("out of memory"));
-      EXPECT_EQ(read("out.exr"), "old image");
+  int runs = 0;
+  for (const std::string compression : {"auto", "piz"}) {
+    for (int limit = 50000; limit <= 92000; limit += 3000, ++runs) {
+      SCOPED_TRACE(compression + " ulimit -v " + std::to_string(limit));
+      write("out.exr", "old image");
+      const CommandResult r =
+          shell("ulimit -v " + std::to_string(limit) + " && " +
+                vapora_test::HostLine("render -q --threads 4 --size 1024 --exr-compression " +
+                                      compression + " -o " + quoted("out.exr")));
+      if (r.exitCode == 0) {
+        std::string error;
+        const auto image = vh::img::ReadImage(path("out.exr"), error);
+        ASSERT_TRUE(image) << error;
+        EXPECT_EQ(image->height, 1024);
+      } else {
+        ++refused;
+        EXPECT_EQ(r.exitCode, 4) << r.err;  // the output could not be written
+        EXPECT_THAT(r.err, HasSubstr("out of memory"));
+        EXPECT_EQ(read("out.exr"), "old image");
+      }
+      EXPECT_EQ(names(), std::set<std::string>{"out.exr"});
     }
-    EXPECT_EQ(names(), std::set<std::string>{"out.exr"});
   }
-  std::printf("refused for lack of memory at %d of 9 limits\n", refused);
+  std::printf("refused for lack of memory at %d of %d limits\n", refused, runs);
 }
 
 // The command stops itself at a chosen moment of the write (a fifth of the

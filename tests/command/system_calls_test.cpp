@@ -206,6 +206,52 @@ TEST_F(SystemCalls, EveryFailingCallFailsTheCommandAndKeepsTheOldFile) {
   EXPECT_EQ(names(), std::set<std::string>{});
 }
 
+// Written in place (a file of two names), the copy of the old bytes is on
+// the disk, name and all, before the file is cut, and goes only once the
+// new bytes are flushed. A write that fails puts the old bytes back; a copy
+// that cannot be flushed or closed refuses the file before any work.
+TEST_F(SystemCalls, AFileWrittenInPlaceHasTheCopyOfItsOldBytesOnTheDiskFirst) {
+  const std::string arguments = "render " + std::string(kSmall) + " -o out.png";
+  const auto start = [this] {
+    fs::remove(dir_ / "out.png");
+    fs::remove(dir_ / "other.png");
+    write("out.png", "old image");
+    fs::create_hard_link(dir_ / "out.png", dir_ / "other.png");
+  };
+  start();
+  const CommandResult written = shell(tracedLine(arguments, "", path("out.png")));
+  ASSERT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{"fsync D/T", "close D/T", "fsync D", "ftruncate D/out.png 0",
+                                      "fsync D/out.png", "close D/out.png", "unlink D/T"}));
+  EXPECT_EQ(read("other.png"), read("out.png"));
+
+  const struct {
+    std::string call;
+    std::string reason;
+  } cases[] = {
+      {"write", "out.png': Input/output error\n"},
+      {"fsync",
+       "out.png': it has 2 names (hard links), so it is written in place, which needs a "
+       "copy of its old bytes beside it: Input/output error\n"},
+      {"close",
+       "out.png': it has 2 names (hard links), so it is written in place, which needs a "
+       "copy of its old bytes beside it: Input/output error\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call + " failing");
+    start();
+    const CommandResult r = shell(tracedLine(arguments, c.call, path("out.png")));
+    fs::remove(log_);
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_THAT(r.err, ::testing::EndsWith(c.reason));
+    EXPECT_EQ(vapora_test::Lines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(read("out.png"), "old image");
+    EXPECT_EQ(read("other.png"), "old image");
+    EXPECT_EQ(names(), (std::set<std::string>{"other.png", "out.png"}));
+  }
+}
+
 // A FIFO is written through and closed, and checked: a failed close fails
 // the command, and after a failed write the reader gets no more bytes (no
 // image with a hole in it; the image is several write blocks long).

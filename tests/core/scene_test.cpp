@@ -167,6 +167,39 @@ TEST_F(Scene, CloningALayerShaderCopiesItsLayersAndPointsThemAtTheCopies) {
   EXPECT_EQ(t.node->clone(doc, 0), nullptr);
 }
 
+// Layer shaders that link shaders beside them in the material's list, as
+// scene files make them: the copy's links stay within the copy.
+TEST_F(Scene, CloningAMaterialPointsLinksBetweenItsShadersAtTheCopies) {
+  VhNode* leaf = Noise(3);
+  VhNode* inner = host.createShader(vh::kTypeLayerShader);
+  VhNode* root = host.createShader(vh::kTypeLayerShader);
+  VhNode* elsewhere = Noise(4);
+  for (VhNode* shader : {leaf, inner, root}) {
+    host.insertShader(material, shader,
+                      material->children.empty() ? nullptr : material->children.back());
+  }
+  host.insertShader(host.createMaterial(doc), elsewhere);
+  host.addLayer(inner, vh::kLayerShader)->params.setLinkSerial(vh::kLayerLink, leaf->serial);
+  host.addLayer(root, vh::kLayerShader)->params.setLinkSerial(vh::kLayerLink, inner->serial);
+  host.addLayer(root, vh::kLayerShader)->params.setLinkSerial(vh::kLayerLink, elsewhere->serial);
+  host.setChannelShader(material, 0, root);
+
+  VhNode* copy = t.node->clone(material, 0);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->children.size(), 3u);
+  VhNode* leafCopy = copy->children[0];
+  VhNode* innerCopy = copy->children[1];
+  VhNode* rootCopy = copy->children[2];
+  EXPECT_EQ(copy->data.getLinkSerial(vh::kChannelLinkBase), rootCopy->serial);
+  EXPECT_EQ(host.layers(innerCopy)[0]->params.getLinkSerial(vh::kLayerLink), leafCopy->serial);
+  EXPECT_EQ(host.layers(rootCopy)[0]->params.getLinkSerial(vh::kLayerLink), innerCopy->serial);
+  // A link out of the copied material still goes where it went.
+  EXPECT_EQ(host.layers(rootCopy)[1]->params.getLinkSerial(vh::kLayerLink), elsewhere->serial);
+  // The original keeps its own links.
+  EXPECT_EQ(host.layers(root)[0]->params.getLinkSerial(vh::kLayerLink), inner->serial);
+  t.node->free(copy);
+}
+
 TEST_F(Scene, FreeingAMaterialFreesItsShadersAndEverythingBelow) {
   VhNode* layers = host.createShader(vh::kTypeLayerShader);
   host.addShaderLayer(layers, Noise(1));

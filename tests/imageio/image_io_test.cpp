@@ -152,8 +152,9 @@ TEST_F(ImageIoTest, ExrKeepsNegativeOverRangeAndNonFiniteSamples) {
   }
 }
 
-// Every lossless compression, and the default that picks one by size, gives
-// back exactly the floats (or halves) written, odd values and sizes included.
+// Every lossless compression, and the default, gives back exactly the
+// floats (or halves) written, odd values included, in RGB and RGBA, from a
+// single pixel to blocks of lines cut short at the end.
 TEST_F(ImageIoTest, EveryLosslessExrCompressionRoundTripsExactly) {
   if (!vh::img::OpenExrAvailable()) {
     GTEST_SKIP() << "this build has no OpenEXR";
@@ -171,55 +172,58 @@ TEST_F(ImageIoTest, EveryLosslessExrCompressionRoundTripsExactly) {
                         std::numeric_limits<double>::infinity(),
                         65504.0,
                         6e-8};
+  const struct { int width, height; } sizes[] = {{1, 1}, {17, 3}, {67, 45}};
   for (const bool half : {false, true}) {
     for (const ExrCompression compression :
          {ExrCompression::None, ExrCompression::Zip, ExrCompression::Zips, ExrCompression::Piz,
           ExrCompression::Auto}) {
-      SCOPED_TRACE(testing::Message() << ExrCompressionName(compression) << (half ? " half" : ""));
-      WriteOptions options;
-      options.exrCompression = compression;
-      options.exrHalf = half;
-      options.threads = 3;
-      ImageBuffer image = ImageBuffer::Unset(StorageFor(ImageFormat::Exr, options), 67, 45, 4);
-      for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-          for (int c = 0; c < 4; ++c) {
-            image.set(x, y, c,
-                      odd[static_cast<std::size_t>(x * 5 + y * 3 + c) % std::size(odd)] *
-                          (1.0 + x * 1e-3));
+      for (const auto& size : sizes) {
+        for (const int channels : {3, 4}) {
+          SCOPED_TRACE(testing::Message()
+                       << ExrCompressionName(compression) << (half ? " half " : " ") << size.width
+                       << "x" << size.height << "x" << channels);
+          WriteOptions options;
+          options.exrCompression = compression;
+          options.exrHalf = half;
+          options.threads = 3;
+          ImageBuffer image = ImageBuffer::Unset(StorageFor(ImageFormat::Exr, options), size.width,
+                                                 size.height, channels);
+          for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+              for (int c = 0; c < channels; ++c) {
+                image.set(x, y, c,
+                          odd[static_cast<std::size_t>(x * 5 + y * 3 + c) % std::size(odd)] *
+                              (1.0 + x * 1e-3));
+              }
+            }
           }
+          const fs::path path = dir_ / "out.exr";
+          ASSERT_EQ(WriteImage(path, image, options), "");
+          std::string error;
+          const auto back = ReadImage(path, error);
+          ASSERT_TRUE(back) << error;
+          ASSERT_EQ(back->width, image.width);
+          ASSERT_EQ(back->height, image.height);
+          ASSERT_EQ(back->channels, channels);
+          const ImageBuffer read = Converted(*back, image.type());
+          const auto bytes = [](const ImageBuffer& b) {
+            return std::visit(
+                [](const auto& v) {
+                  return std::string(reinterpret_cast<const char*>(v.data()),
+                                     v.size() * sizeof v[0]);
+                },
+                b.samples);
+          };
+          ASSERT_TRUE(bytes(read) == bytes(image)) << "the samples changed";
         }
       }
-      const fs::path path = dir_ / "out.exr";
-      ASSERT_EQ(WriteImage(path, image, options), "");
-      std::string error;
-      const auto back = ReadImage(path, error);
-      ASSERT_TRUE(back) << error;
-      ASSERT_EQ(back->width, image.width);
-      ASSERT_EQ(back->height, image.height);
-      ASSERT_EQ(back->channels, 4);
-      const ImageBuffer read = Converted(*back, image.type());
-      const auto bytes = [](const ImageBuffer& b) {
-        return std::visit(
-            [](const auto& v) {
-              return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof v[0]);
-            },
-            b.samples);
-      };
-      ASSERT_TRUE(bytes(read) == bytes(image)) << "the samples changed";
     }
   }
-  const struct {
-    int width, height;
-    ExrCompression written;
-  } sizes[] = {{512, 512, ExrCompression::Zip},   {1920, 1080, ExrCompression::Zip},
-               {2047, 2048, ExrCompression::Zip}, {2048, 2048, ExrCompression::Piz},
-               {3840, 2160, ExrCompression::Piz}, {1, 1 << 22, ExrCompression::Piz}};
-  for (const auto& s : sizes) {
-    EXPECT_EQ(WrittenExrCompression(ExrCompression::Auto, s.width, s.height), s.written)
-        << s.width << "x" << s.height;
-    EXPECT_EQ(WrittenExrCompression(ExrCompression::Zips, s.width, s.height), ExrCompression::Zips);
+  for (const ExrCompression c : {ExrCompression::None, ExrCompression::Zip, ExrCompression::Zips,
+                                 ExrCompression::Piz, ExrCompression::Dwaa}) {
+    EXPECT_EQ(WrittenExrCompression(c), c);
   }
+  EXPECT_EQ(WrittenExrCompression(ExrCompression::Auto), ExrCompression::Zip);
 }
 
 TEST_F(ImageIoTest, DoubleSamplesBeyondFloatRangeBecomeInfinityInExr) {

@@ -71,17 +71,57 @@ const SheetCase kSheets[] = {
      2,
      {"{scene} --node 0/alpha --channel 7 --set VAPORA_ALPHA_GAIN=0",
       "{scene} --node 0/alpha --channel 7 --set VAPORA_ALPHA_GAIN=2"}},
+    // Each cell copies the whole material: the layer shaders link the node
+    // and one another beside it in the material's list, one of them twice.
+    {"NodeLinkedTwiceThroughLayersBesideIt",
+     "{layers} --vary VAPORA_SCALE=0.5:1.5:3",
+     "Scale",
+     3,
+     {"{layers} --set VAPORA_SCALE=0.5", "{layers} --set VAPORA_SCALE=1",
+      "{layers} --set VAPORA_SCALE=1.5"}},
+    // A material too large to copy for each cell: the cells take their values
+    // on the scene's own node, one after the other.
+    {"LayersInAMaterialTooLargeToCopy",
+     "{large} --vary VAPORA_NOISE_STRENGTH=0,1",
+     "Noise",
+     2,
+     {"{large} --set VAPORA_NOISE_STRENGTH=0", "{large} --set VAPORA_NOISE_STRENGTH=1"}},
 };
+
+// The colour channel links a layer shader that links another one twice, which
+// links the Vapora node; extraShaders idle noise shaders follow in the list.
+std::string LayerScene(int extraShaders) {
+  std::string shaders =
+      R"({"ref": "vapora", "type": 1063482},)"
+      R"({"ref": "shared", "type": 1011123, "layers": [{"kind": 2, "parameters": [)"
+      R"({"id": 2002, "type": "link", "value": "vapora"}, {"id": 2003, "type": "float", "value": 0.75}]}]},)"
+      R"({"ref": "root", "type": 1011123, "layers": [)"
+      R"({"kind": 2, "parameters": [{"id": 2002, "type": "link", "value": "shared"}, {"id": 2003, "type": "float", "value": 0.5}]},)"
+      R"({"kind": 2, "parameters": [{"id": 2002, "type": "link", "value": "shared"}, {"id": 2003, "type": "float", "value": 0.25}]}]})";
+  for (int k = 0; k < extraShaders; ++k) {
+    shaders += R"(,{"ref": "noise )" + std::to_string(k) + R"(", "type": 1011116})";
+  }
+  return R"({"format": "vapora-scene", "version": 1, "activeRenderSettings": 0, "renderSettings": [)"
+         R"({"name": "Render Settings", "parameters": [{"id": 5300, "type": "int32", "value": 0},)"
+         R"({"id": 6006, "type": "float", "value": 1.0}]}], "materials": [{"name": "Layers", "type": 5703,)"
+         R"("parameters": [{"id": 1020, "type": "bool", "value": true}, {"id": 8000, "type": "link",)"
+         R"("value": "root"}], "shaders": [)" +
+         shaders + "]}]}";
+}
 
 class SweepSheetTest : public HostCommandTest, public ::testing::WithParamInterface<SheetCase> {
  protected:
   std::string withScene(std::string arguments) const {
-    const std::string::size_type at = arguments.find("{scene}");
-    if (at != std::string::npos) {
-      arguments.replace(at, 7, "'" + path("alpha.json") + "'");
+    for (const auto& [mark, file] : kSceneFiles) {
+      const std::string::size_type at = arguments.find(mark);
+      if (at != std::string::npos) {
+        arguments.replace(at, std::string(mark).size(), "'" + path(file) + "'");
+      }
     }
     return arguments;
   }
+  static constexpr std::pair<const char*, const char*> kSceneFiles[] = {
+      {"{scene}", "alpha.json"}, {"{layers}", "layers.json"}, {"{large}", "large.json"}};
   vh::img::ImageBuffer read(const std::string& file) const {
     std::string error;
     auto image = vh::img::ReadImage(file, error);
@@ -108,6 +148,12 @@ TEST_P(SweepSheetTest, EveryCellIsTheRenderOfItsSettingsAndCarriesALabel) {
   if (sheetCase.sweep.find("{scene}") != std::string::npos) {
     const auto made = host("press VAPORA_BUTTON_ALPHA_COPY -o '" + path("alpha.json") + "'");
     ASSERT_EQ(made.exitCode, 0) << made.err;
+  }
+  if (sheetCase.sweep.find("{layers}") != std::string::npos) {
+    write("layers.json", LayerScene(0));
+  }
+  if (sheetCase.sweep.find("{large}") != std::string::npos) {
+    write("large.json", LayerScene(20000));
   }
   const auto swept = host("sweep " + withScene(sheetCase.sweep) + " --title '" + sheetCase.title +
                           "' --cell 40x32 -o '" + path("sheet.png") + "'");

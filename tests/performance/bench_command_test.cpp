@@ -93,7 +93,7 @@ TEST_F(BenchCommand, CommandsTimesEachOutputAsAWholeProcess) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::ifstream in(json);
   const nlohmann::json commands = nlohmann::json::parse(in).at("commands");
-  const std::vector<std::string> outputs = {"png8", "png16", "exr", "exr-zip", "exr-none"};
+  const std::vector<std::string> outputs = {"png8", "png16", "exr", "exr-piz", "exr-none"};
   ASSERT_EQ(commands.size(), outputs.size());
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const nlohmann::json& c = commands[i];
