@@ -29,7 +29,14 @@ void AddCommonOptions(Options& options, GlobalOptions& global) {
       .option("--language", global.language,
               "string tables of the plug-in to use: en-US (default) or de-DE")
       .valueName("LANG");
+  options
+      .option("--scene-memory", global.sceneMemory,
+              "memory a scene may take once built, counted node by node (default " +
+                  std::to_string(kDefaultSceneMemoryMiB) + ")")
+      .valueName("MIB");
 }
+
+constexpr int kMaxSceneMemoryMiB = 1 << 20;  // 1 TiB
 
 // The commands that take --threads and -q, which may also stand before them.
 constexpr const char* kRenderingCommands[] = {"render", "sweep", "bench"};
@@ -153,9 +160,15 @@ void AddVerboseFlag(Subcommand& command, bool& verbose) {
 }
 
 std::unique_ptr<Session> OpenSession(const GlobalOptions& global) {
+  if (global.sceneMemory < 1 || global.sceneMemory > kMaxSceneMemoryMiB) {
+    throw CommandError("--scene-memory takes MiB from 1 to " + std::to_string(kMaxSceneMemoryMiB) +
+                       ", not " + std::to_string(global.sceneMemory));
+  }
   const std::filesystem::path plugin =
       global.plugin.empty() ? DefaultPluginPath() : std::filesystem::path(global.plugin);
-  return std::make_unique<Session>(plugin, global.language);
+  auto session = std::make_unique<Session>(plugin, global.language);
+  session->setSceneMemory(static_cast<std::uint64_t>(global.sceneMemory));
+  return session;
 }
 
 VhNode* PrepareNode(Session& session, const NodeOptions& options) {

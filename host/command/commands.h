@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command/command_line.h"
+#include "command/scene_bridge.h"
 #include "command/session.h"
 
 namespace vh::command {
@@ -14,6 +15,7 @@ namespace vh::command {
 struct GlobalOptions {
   std::string plugin;  // empty: the build's plug-in folder
   std::string language = "en-US";
+  int sceneMemory = static_cast<int>(kDefaultSceneMemoryMiB);  // MiB
   // Given before the command; the commands that render take them after it too.
   std::vector<int> threads;
   bool quiet = false;

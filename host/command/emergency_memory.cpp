@@ -11,7 +11,13 @@
 // Linked into the command only, and not into sanitizer builds, whose own
 // allocation functions report what these would hide.
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VAPORA_SANITIZED_BUILD 1
+#endif
+#endif
+#if !defined(VAPORA_SANITIZED_BUILD) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
 
 #include <atomic>
 #include <cstddef>

@@ -165,7 +165,7 @@ std::string FormatValue(const VhValue* value) {
     case VH_DTYPE_BOOL:
       return value->integer != 0 ? "true" : "false";
     case VH_DTYPE_STRING:
-      return value->text;
+      return value->text ? *value->text : std::string();
     case VH_DTYPE_LINK:
       return "link " + std::to_string(value->link.serial);
     case VH_CUSTOMDATA_GRADIENT: {

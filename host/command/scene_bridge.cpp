@@ -6,6 +6,7 @@
 #include "command/command_error.h"
 #include "core/gradient.h"
 #include "core/layer_shader.h"
+#include "core/node_cost.h"
 #include "core/scene_ops.h"
 
 namespace vh::command {
@@ -24,7 +25,25 @@ struct PendingLink {
 
 class Builder {
  public:
-  Builder(Host& host, LiveScene& live) : host_(host), live_(live) {}
+  Builder(Host& host, LiveScene& live, std::uint64_t budget)
+      : host_(host), live_(live), budget_(budget) {}
+
+  void spend(std::uint64_t bytes) {
+    live_.cost += bytes;
+    if (live_.cost > budget_) {
+      throw SceneOverBudget();
+    }
+  }
+
+  // Every node made since serial first, with what it holds now: a shader's
+  // Init may make nodes of its own.
+  void spendOnNodesSince(std::uint64_t first, std::uint64_t end) {
+    for (std::uint64_t serial = first; serial < end; ++serial) {
+      if (const VhNode* made = host_.world().findNode(serial)) {
+        spend(NodeCost(*made));
+      }
+    }
+  }
 
   void apply(VhContainer& target, const sc::ParameterList& list) {
     for (const sc::Parameter& p : list.entries()) {
@@ -55,7 +74,9 @@ class Builder {
 
   // at: where the node stands in the scene file, for the error lines.
   VhNode* shader(const sc::ShaderNode& node, const std::string& at) {
+    const std::uint64_t first = host_.world().upcomingSerial();
     VhNode* made = host_.createShader(node.type);
+    const std::uint64_t end = host_.world().upcomingSerial();
     if (made == nullptr) {
       throw CommandError(at + ".type: cannot create shader '" + node.reference + "' of type " +
                          std::to_string(node.type) +
@@ -63,8 +84,12 @@ class Builder {
                          "shaders; or its creation failed)");
     }
     remember(made, node.reference);
-    live_.names[made] = node.name;
+    if (!node.name.empty()) {
+      live_.names[made] = node.name;
+      spend(TextCost(node.name));
+    }
     apply(made->data, node.parameters);
+    spendOnNodesSince(first, end);
     VhNode* pred = nullptr;
     for (std::size_t i = 0; i < node.children.size(); ++i) {
       VhNode* c = shader(node.children[i], at + ".children[" + std::to_string(i) + "]");
@@ -78,6 +103,7 @@ class Builder {
                            "' has layers but is no layer shader");
       }
       apply(l->params, layer.parameters);
+      spend(LayerCost(*l));
     }
     return made;
   }
@@ -99,14 +125,24 @@ class Builder {
     if (!reference.empty()) {
       live_.nodes[reference] = node;
       live_.refs[node] = reference;
+      spend(2 * TextCost(reference));
     }
   }
 
  private:
   Host& host_;
   LiveScene& live_;
+  std::uint64_t budget_;
   std::vector<PendingLink> links_;
 };
+
+std::size_t CountShaders(const std::vector<sc::ShaderNode>& shaders) {
+  std::size_t count = shaders.size();
+  for (const sc::ShaderNode& s : shaders) {
+    count += CountShaders(s.children);
+  }
+  return count;
+}
 
 VhGradient ToHostGradient(const sc::Gradient& gradient) {
   VhGradient out;
@@ -185,7 +221,7 @@ class Capturer {
           out.setBool(id, value.integer != 0);
           break;
         case VH_DTYPE_STRING:
-          out.setString(id, value.text);
+          out.setString(id, value.text ? *value.text : std::string());
           break;
         case VH_DTYPE_LINK: {
           const VhNode* target = host_.world().findNode(value.link.serial);
@@ -247,14 +283,24 @@ class Capturer {
 
 }  // namespace
 
-LiveScene BuildScene(Host& host, const sc::Scene& scene) {
+LiveScene BuildScene(Host& host, const sc::Scene& scene, std::uint64_t budget) {
   LiveScene live;
+  Builder builder(host, live, budget);
+  // A plug-in's shader may make a child in its Init (a Vapora shader makes
+  // its noise), so twice the shaders; the references are only the scene's.
+  std::size_t shaders = 0;
+  for (const sc::Material& material : scene.materials) {
+    shaders += CountShaders(material.shaders);
+  }
+  host.world().reserveNodes(1 + scene.renderSettings.size() + scene.materials.size() + 2 * shaders);
+  live.refs.reserve(shaders);
   live.document = host.createDocument();
-  Builder builder(host, live);
+  builder.spend(NodeCost(*live.document));
   for (std::size_t i = 0; i < scene.renderSettings.size(); ++i) {
     VhNode* rs = host.createRenderSettings(live.document, i == scene.activeRenderSettings);
     live.names[rs] = scene.renderSettings[i].name;
     builder.apply(rs->data, scene.renderSettings[i].parameters);
+    builder.spend(NodeCost(*rs) + TextCost(scene.renderSettings[i].name));
   }
   for (std::size_t i = 0; i < scene.materials.size(); ++i) {
     const sc::Material& material = scene.materials[i];
@@ -266,6 +312,7 @@ LiveScene BuildScene(Host& host, const sc::Scene& scene) {
     live.materials.push_back(m);
     live.names[m] = material.name;
     builder.apply(m->data, material.parameters);
+    builder.spend(NodeCost(*m) + TextCost(material.name));
     VhNode* pred = nullptr;
     for (std::size_t j = 0; j < material.shaders.size(); ++j) {
       VhNode* s = builder.shader(material.shaders[j], at + ".shaders[" + std::to_string(j) + "]");

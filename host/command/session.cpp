@@ -54,7 +54,8 @@ std::vector<std::string> PluginLanguages(const std::filesystem::path& library) {
 
 }  // namespace
 
-Session::Session(const std::filesystem::path& plugin, const std::string& language) {
+Session::Session(const std::filesystem::path& plugin, const std::string& language)
+    : sceneMemoryMiB_(kDefaultSceneMemoryMiB) {
   std::string error;
   const std::filesystem::path library = FindPluginLibrary(plugin, error);
   if (library.empty()) {
@@ -144,7 +145,11 @@ LiveScene& Session::open(const std::filesystem::path& sceneFile) {
                                  ? vh::scene::kStandardInputSource
                                  : sceneFile.string();
   try {
-    scene_ = BuildScene(host_, scene);
+    scene_ = BuildScene(host_, scene, sceneMemoryMiB_ << 20);
+  } catch (const SceneOverBudget&) {
+    // A limit the command line sets, refused as an image too large is.
+    throw CommandError(source + ": the scene needs more than " + std::to_string(sceneMemoryMiB_) +
+                       " MiB");
   } catch (const CommandError& error) {
     throw InputError(source + ": " + error.what());
   } catch (const std::bad_alloc&) {

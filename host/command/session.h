@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/host.h"
@@ -27,9 +28,12 @@ std::filesystem::path DefaultPluginPath();
 struct LiveScene {
   VhNode* document = nullptr;
   std::vector<VhNode*> materials;
-  std::map<std::string, VhNode*> nodes;        // by reference
-  std::map<const VhNode*, std::string> refs;   // and back
-  std::map<const VhNode*, std::string> names;  // display names
+  std::map<std::string, VhNode*> nodes;                 // by reference
+  std::unordered_map<const VhNode*, std::string> refs;  // and back
+  // Display names: every material's and render setting's, a shader's only
+  // when it has one.
+  std::unordered_map<const VhNode*, std::string> names;
+  std::uint64_t cost = 0;  // bytes, as core/node_cost.h counts them
 };
 
 class Session {
@@ -53,8 +57,11 @@ class Session {
   const res::Description* vaporaDescription();
   const res::DescParam* describedParameter(std::int32_t id);
 
-  // Builds the scene (empty path: the default scene) in the world.
+  // Builds the scene (empty path: the default scene) in the world; a
+  // CommandError when it needs more than the memory budget.
   LiveScene& open(const std::filesystem::path& sceneFile);
+  // What a scene may cost, in MiB (scene_bridge.h).
+  void setSceneMemory(std::uint64_t mib) { sceneMemoryMiB_ = mib; }
   LiveScene& scene() { return scene_; }
   // The world's scene in file form; nodes without a reference get one.
   vh::scene::Scene capture();
@@ -65,6 +72,7 @@ class Session {
   Host host_;
   Plugin* plugin_ = nullptr;
   LiveScene scene_;
+  std::uint64_t sceneMemoryMiB_;
 };
 
 }  // namespace vh::command

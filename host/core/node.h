@@ -107,7 +107,10 @@ struct PluginShaderNode final : VhNode {
 struct NoiseShaderNode final : VhNode {
   using VhNode::VhNode;
   noise::Settings settings;  // snapshot of the last render preparation
-  noise::Octaves octaves;    // what the settings give
+  // What the settings give, planned at the first preparation: the plan is
+  // most of a node's size, and an idle one needs none.
+  const noise::Octaves* octaves = &noise::NoOctaves();
+  std::unique_ptr<noise::Octaves> plannedOctaves;
   // Built when the node is first prepared with a seed other than 0, so that
   // a scene's idle noise shaders cost neither the time nor the memory.
   const noise::GradientNoise* lattice = &noise::SeedZeroLattice();

@@ -75,6 +75,11 @@ const GradientNoise& SeedZeroLattice() {
   return lattice;
 }
 
+const Octaves& NoOctaves() {
+  static const Octaves none{};
+  return none;
+}
+
 double GradientNoise::evaluate(double x, double y, double z) const {
   return at(x, y, z);
 }

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "host_abi.h"
@@ -31,6 +32,7 @@ inline constexpr std::int32_t kParamOctaves = 1002;
 inline constexpr std::int32_t kParamFrequency = 1003;
 inline constexpr std::int32_t kParamSpace = 1022;
 inline constexpr std::int32_t kParamSeed = 1024;
+inline constexpr std::size_t kParameterCount = 5;  // the entries a new noise shader holds
 
 inline constexpr std::int32_t kTypeFbm = 2008;
 inline constexpr std::int32_t kTypeTurbulence = 2010;
@@ -103,6 +105,8 @@ struct Octaves {
   bool turbulence = false;
 };
 Octaves PlanOctaves(const Settings& settings);
+// What a noise shader never prepared samples with: no octave.
+const Octaves& NoOctaves();
 
 // Grey value in [0, 1] at p.
 double Fractal(const GradientNoise& noise, const Octaves& octaves, const VhVector& p);

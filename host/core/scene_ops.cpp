@@ -24,10 +24,11 @@ bool IsAncestorOrSelf(const VhNode* candidate, const VhNode* node) {
   return false;
 }
 
-VhNode* CreatePluginShader(World& world, const ShaderType& shaderType, bool forClone) {
+VhNode* CreatePluginShader(World& world, ShaderType& shaderType, bool forClone) {
   auto* node = new PluginShaderNode(world, shaderType.id, world.nextSerial(), shaderType.callbacks,
                                     shaderType.plugin);
   world.addNode(node);
+  node->data.reserve(shaderType.initEntries);
   const VhNodeCallbacks& cb = node->callbacks;
   node->instance = cb.alloc != nullptr ? cb.alloc() : nullptr;
   if (node->instance == nullptr) {
@@ -39,11 +40,13 @@ VhNode* CreatePluginShader(World& world, const ShaderType& shaderType, bool forC
     FreeNode(node);
     return nullptr;
   }
+  shaderType.initEntries = std::max(shaderType.initEntries, node->data.entries.size());
   return node;
 }
 
 VhNode* CreateNoiseShader(World& world) {
   auto* node = Register<NoiseShaderNode>(world, NodeKind::NoiseShader, kTypeNoiseShader);
+  node->data.reserve(noise::kParameterCount);
   node->data.setInt32(noise::kParamType, noise::kTypeFbm);
   node->data.setFloat(noise::kParamOctaves, noise::kDefaultOctaves);
   node->data.setFloat(noise::kParamFrequency, noise::kDefaultFrequency);

@@ -29,7 +29,14 @@ std::int32_t PrepareNoise(NoiseShaderNode& node) {
   s.frequency = node.data.getFloat(noise::kParamFrequency, noise::kDefaultFrequency);
   s.space = node.data.getInt32(noise::kParamSpace, noise::kSpaceUv);
   s.seed = node.data.getInt32(noise::kParamSeed, 0);
-  node.octaves = noise::PlanOctaves(s);
+  if (!node.plannedOctaves) {
+    node.plannedOctaves.reset(new (std::nothrow) noise::Octaves());
+    if (!node.plannedOctaves) {
+      return VH_ERROR_MEMORY;
+    }
+    node.octaves = node.plannedOctaves.get();
+  }
+  *node.plannedOctaves = noise::PlanOctaves(s);
   if (s.seed == 0) {
     node.lattice = &noise::SeedZeroLattice();
     return VH_OK;
@@ -223,7 +230,7 @@ void Sample(const VhNode* shader, VhChannelData* cd, VhVector* colour) {
   switch (shader->kind) {
     case NodeKind::NoiseShader: {
       const auto* node = static_cast<const NoiseShaderNode*>(shader);
-      noise::SampleGrey(*node->lattice, node->octaves, cd->p, *colour);
+      noise::SampleGrey(*node->lattice, *node->octaves, cd->p, *colour);
       return;
     }
     case NodeKind::PluginShader: {

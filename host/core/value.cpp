@@ -14,7 +14,7 @@ VhValue::VhValue(const VhValue& other)
     : kind(other.kind),
       integer(other.integer),
       real(other.real),
-      text(other.text),
+      text(other.text ? std::make_unique<std::string>(*other.text) : nullptr),
       link(other.link),
       gradient(other.gradient ? std::make_unique<VhGradient>(*other.gradient) : nullptr) {}
 
@@ -50,7 +50,7 @@ VhValue VhValue::Float(double v) {
 VhValue VhValue::String(std::string v) {
   VhValue value;
   value.kind = VH_DTYPE_STRING;
-  value.text = std::move(v);
+  value.text = std::make_unique<std::string>(std::move(v));
   return value;
 }
 

@@ -45,7 +45,7 @@ struct VhValue {
   std::int32_t kind = VH_DTYPE_NONE;
   std::int32_t integer = 0;              // Int32 and Bool
   double real = 0.0;                     // Float
-  std::string text;                      // String
+  std::unique_ptr<std::string> text;     // String: apart, so that numbers stay small
   VhLink link;                           // Link
   std::unique_ptr<VhGradient> gradient;  // VH_CUSTOMDATA_GRADIENT
 };

@@ -32,6 +32,9 @@ struct ShaderType {
   std::int32_t diskLevel = 0;
   std::int32_t apiVersion = 0;
   int plugin = 0;
+  // The most entries an Init of the type wrote, so that the next node's
+  // container takes them in one block.
+  std::size_t initEntries = 0;
 };
 
 // The description a node type shows in the editor, copied out of the
@@ -68,9 +71,13 @@ class World {
 
   // Live nodes by serial id.
   std::uint64_t nextSerial() { return serial_++; }
+  std::uint64_t upcomingSerial() const { return serial_; }
   VhNode* findNode(std::uint64_t serial) const;
   void addNode(VhNode* node);
   void removeNode(const VhNode* node);
+  // Room for that many more nodes, so that building a large scene does not
+  // rehash the index again and again.
+  void reserveNodes(std::size_t more) { nodes_.reserve(nodes_.size() + more); }
   const std::unordered_map<std::uint64_t, VhNode*>& nodes() const { return nodes_; }
 
   // The tables handed to plug-ins at start-up.

@@ -79,6 +79,19 @@ std::vector<std::uint8_t> Chunk(const char (&type)[5], const std::uint8_t* data,
   return chunk;
 }
 
+// The same chunk framed at the end of out, without a copy of its own.
+void AppendChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data,
+                 std::size_t size) {
+  const std::size_t at = out.size();
+  out.resize(at + size + 12);
+  PutBigEndian(out.data() + at, static_cast<std::uint32_t>(size));
+  std::memcpy(out.data() + at + 4, type, 4);
+  if (size > 0) {
+    std::memcpy(out.data() + at + 8, data, size);
+  }
+  PutBigEndian(out.data() + at + 8 + size, ChunkCrc(out.data() + at + 4, size + 4));
+}
+
 int PaethPredictor(int a, int b, int c) {
   const int p = a + b - c;
   const int pa = std::abs(p - a);
@@ -309,14 +322,19 @@ std::vector<std::uint8_t> Header(const ImageBuffer& image, const PngEncoding& en
   PutBigEndian(ihdr.data() + 4, static_cast<std::uint32_t>(image.height));
   ihdr[8] = static_cast<std::uint8_t>(bits);
   ihdr[9] = image.channels == 4 ? 6 : 2;  // RGBA or RGB; deflate, filter set 0, no interlace
-  std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  const std::vector<std::uint8_t> chunk = Chunk("IHDR", ihdr.data(), ihdr.size());
-  bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-  for (const PngChunkData& extra :
-       PngMetadataChunks(encoding.records ? *encoding.records : std::vector<ImageRecord>())) {
-    const std::vector<std::uint8_t> framed =
-        Chunk(extra.type, extra.data.data(), extra.data.size());
-    bytes.insert(bytes.end(), framed.begin(), framed.end());
+  const std::vector<PngChunkData> extras =
+      PngMetadataChunks(encoding.records ? *encoding.records : std::vector<ImageRecord>());
+  // A large scene's record is tens of MB: the header grows once, not by doubling.
+  std::size_t size = 8 + 12 + ihdr.size();
+  for (const PngChunkData& extra : extras) {
+    size += 12 + extra.data.size();
+  }
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(size);
+  bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  AppendChunk(bytes, "IHDR", ihdr.data(), ihdr.size());
+  for (const PngChunkData& extra : extras) {
+    AppendChunk(bytes, extra.type, extra.data.data(), extra.data.size());
   }
   return bytes;
 }

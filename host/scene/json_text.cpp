@@ -126,4 +126,8 @@ std::string PrettyJson(const Json& document) {
   return out;
 }
 
+void AppendPrettyJson(const Json& value, int indent, std::string& out) {
+  Emit(value, indent, out);
+}
+
 }  // namespace vh::scene

@@ -21,5 +21,8 @@ std::string OneLine(std::string text);
 // scalars (a parameter entry, a knot) stay on one line, so a file reads one
 // setting per line.
 std::string PrettyJson(const nlohmann::ordered_json& document);
+// The same for a value that stands indent spaces in, appended to out (no
+// newline at the end).
+void AppendPrettyJson(const nlohmann::ordered_json& value, int indent, std::string& out);
 
 }  // namespace vh::scene

@@ -16,10 +16,6 @@ using Json = nlohmann::ordered_json;
 
 }  // namespace
 
-std::string SceneToText(const Scene& scene, const IdToName& name) {
-  return PrettyJson(SceneToJson(scene, name));
-}
-
 std::string SaveScene(platform::OutputFile& out, const Scene& scene, const IdToName& name) {
   const std::string prefix = "cannot save '" + out.name() + "': ";
   const Json document = SceneToJson(scene, name);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "scene/json_text.h"
 #include "scene/scene_json.h"
 
 namespace vh::scene {
@@ -26,24 +27,45 @@ class Writer {
  public:
   explicit Writer(const IdToName& name) : name_(name) {}
 
+  // The text PrettyJson gives of scene(s), made a shader at a time: a large
+  // scene's document would take several times its text.
+  std::string text(const Scene& s) const {
+    if (s.renderSettings.empty() && s.materials.empty()) {
+      return PrettyJson(scene(s));  // one line, and nothing large
+    }
+    std::string out = "{\n  \"format\": ";
+    AppendPrettyJson(Json(kSceneFormat), 2, out);
+    out += ",\n  \"version\": ";
+    AppendPrettyJson(Json(kSceneVersion), 2, out);
+    out += ",\n  \"activeRenderSettings\": ";
+    AppendPrettyJson(Json(s.activeRenderSettings), 2, out);
+    out += ",\n  \"renderSettings\": ";
+    AppendPrettyJson(settingsList(s.renderSettings), 2, out);
+    out += ",\n  \"materials\": ";
+    if (s.materials.empty()) {
+      out += "[]";
+    } else {
+      out += "[\n";
+      for (std::size_t i = 0; i < s.materials.size(); ++i) {
+        out += "    ";
+        materialText(s.materials[i], out);
+        out += i + 1 < s.materials.size() ? ",\n" : "\n";
+      }
+      out += "  ]";
+    }
+    out += "\n}\n";
+    return out;
+  }
+
   Json scene(const Scene& s) const {
     Json root = Json::object();
     root["format"] = kSceneFormat;
     root["version"] = kSceneVersion;
     root["activeRenderSettings"] = s.activeRenderSettings;
-    Json& settings = root["renderSettings"] = Json::array();
-    for (const RenderSettings& r : s.renderSettings) {
-      Json j = Json::object();
-      j["name"] = r.name;
-      j["parameters"] = parameters(r.parameters, false);
-      settings.push_back(std::move(j));
-    }
+    root["renderSettings"] = settingsList(s.renderSettings);
     Json& materials = root["materials"] = Json::array();
     for (const Material& m : s.materials) {
-      Json j = Json::object();
-      j["name"] = m.name;
-      j["type"] = m.type;
-      j["parameters"] = parameters(m.parameters, false);
+      Json j = materialFrame(m);
       j["shaders"] = shaders(m.shaders);
       materials.push_back(std::move(j));
     }
@@ -51,29 +73,82 @@ class Writer {
   }
 
  private:
+  Json settingsList(const std::vector<RenderSettings>& list) const {
+    Json settings = Json::array();
+    for (const RenderSettings& r : list) {
+      Json j = Json::object();
+      j["name"] = r.name;
+      j["parameters"] = parameters(r.parameters, false);
+      settings.push_back(std::move(j));
+    }
+    return settings;
+  }
+
+  // A material without its shaders.
+  Json materialFrame(const Material& m) const {
+    Json j = Json::object();
+    j["name"] = m.name;
+    j["type"] = m.type;
+    j["parameters"] = parameters(m.parameters, false);
+    return j;
+  }
+
+  // A material four spaces in, as PrettyJson lays it out.
+  void materialText(const Material& m, std::string& out) const {
+    Json frame = materialFrame(m);
+    if (m.parameters.empty() && m.shaders.empty()) {
+      frame["shaders"] = Json::array();
+      AppendPrettyJson(frame, 4, out);  // on one line
+      return;
+    }
+    out += "{\n      \"name\": ";
+    AppendPrettyJson(frame["name"], 6, out);
+    out += ",\n      \"type\": ";
+    AppendPrettyJson(frame["type"], 6, out);
+    out += ",\n      \"parameters\": ";
+    AppendPrettyJson(frame["parameters"], 6, out);
+    out += ",\n      \"shaders\": ";
+    if (m.shaders.empty()) {
+      out += "[]";
+    } else {
+      out += "[\n";
+      for (std::size_t i = 0; i < m.shaders.size(); ++i) {
+        out += "        ";
+        AppendPrettyJson(shader(m.shaders[i]), 8, out);
+        out += i + 1 < m.shaders.size() ? ",\n" : "\n";
+      }
+      out += "      ]";
+    }
+    out += "\n    }";
+  }
+
   Json shaders(const std::vector<ShaderNode>& nodes) const {
     Json list = Json::array();
     for (const ShaderNode& node : nodes) {
-      Json j = Json::object();
-      j["ref"] = node.reference;
-      j["type"] = node.type;
-      j["name"] = node.name;
-      j["parameters"] = parameters(node.parameters, node.type == kVaporaShaderType);
-      if (!node.layers.empty()) {
-        Json& layers = j["layers"] = Json::array();
-        for (const Layer& layer : node.layers) {
-          Json l = Json::object();
-          l["kind"] = layer.kind;
-          l["parameters"] = parameters(layer.parameters, false);
-          layers.push_back(std::move(l));
-        }
-      }
-      if (!node.children.empty()) {
-        j["children"] = shaders(node.children);
-      }
-      list.push_back(std::move(j));
+      list.push_back(shader(node));
     }
     return list;
+  }
+
+  Json shader(const ShaderNode& node) const {
+    Json j = Json::object();
+    j["ref"] = node.reference;
+    j["type"] = node.type;
+    j["name"] = node.name;
+    j["parameters"] = parameters(node.parameters, node.type == kVaporaShaderType);
+    if (!node.layers.empty()) {
+      Json& layers = j["layers"] = Json::array();
+      for (const Layer& layer : node.layers) {
+        Json l = Json::object();
+        l["kind"] = layer.kind;
+        l["parameters"] = parameters(layer.parameters, false);
+        layers.push_back(std::move(l));
+      }
+    }
+    if (!node.children.empty()) {
+      j["children"] = shaders(node.children);
+    }
+    return j;
   }
 
   Json parameters(const ParameterList& list, bool named) const {
@@ -137,6 +212,10 @@ class Writer {
 
 Json SceneToJson(const Scene& scene, const IdToName& name) {
   return Writer(name).scene(scene);
+}
+
+std::string SceneToText(const Scene& scene, const IdToName& name) {
+  return Writer(name).text(scene);
 }
 
 }  // namespace vh::scene

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "core/gradient.h"
@@ -82,6 +84,56 @@ TEST_F(Values, ContainersIterateInAscendingIdOrderAndGetDataPointsAtTheStoredVal
   EXPECT_EQ(stored, c.find(5003));
   EXPECT_EQ(t.value->getType(stored), VH_DTYPE_INT32);
   EXPECT_EQ(t.container->getData(&c, 2), nullptr);
+}
+
+// Against a std::map of the same writes: the same entries in the same order,
+// and a value's address kept from its write until it is set again or
+// erased, however many entries come and go around it (the flat storage
+// moves nothing), through copies and moves too.
+TEST_F(Values, ContainersMatchAMapAndKeepEachValueInPlaceUntilItChanges) {
+  std::map<int32_t, std::string> model;
+  std::map<int32_t, const VhValue*> placed;
+  std::uint32_t state = 12345;
+  const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+  for (int step = 0; step < 4000; ++step) {
+    const auto id = static_cast<int32_t>(next() % 300) - 150;
+    if (next() % 4 == 0) {
+      c.erase(id);
+      model.erase(id);
+      placed.erase(id);
+    } else {
+      const std::string text = std::to_string(step);
+      c.setString(id, text);
+      model[id] = text;
+      placed[id] = c.find(id);
+    }
+    if (step % 500 == 0) {
+      for (const auto& [kept, at] : placed) {
+        ASSERT_EQ(c.find(kept), at) << "step " << step << ", id " << kept;
+      }
+    }
+  }
+  const auto expectModel = [&model](const VhContainer& container) {
+    std::map<int32_t, std::string> seen;
+    int32_t last = std::numeric_limits<int32_t>::min();
+    for (const auto& [id, value] : container.entries) {
+      EXPECT_GT(id, last);
+      last = id;
+      seen[id] = container.getString(id);
+    }
+    EXPECT_EQ(seen, model);
+    EXPECT_EQ(container.entries.size(), model.size());
+  };
+  expectModel(c);
+
+  VhContainer copy = c;
+  c.setString(model.begin()->first, "changed after the copy");
+  expectModel(copy);
+  VhContainer moved = std::move(copy);
+  expectModel(moved);
+  EXPECT_TRUE(copy.entries.empty());  // NOLINT(bugprone-use-after-move): moved-from is empty
+  copy = moved;
+  expectModel(copy);
 }
 
 TEST_F(Values, GradientValuesAreDeepCopiesAndLinksExposeTheirHandle) {

@@ -23,9 +23,14 @@ void Subtree(const VhNode* node, std::set<std::uint64_t>& serials) {
 }
 
 void EraseLinks(VhContainer& c, const std::set<std::uint64_t>& serials) {
-  for (auto it = c.entries.begin(); it != c.entries.end();) {
-    const bool names = it->second.kind == VH_DTYPE_LINK && serials.count(it->second.link.serial);
-    it = names ? c.entries.erase(it) : std::next(it);
+  std::vector<std::int32_t> naming;
+  for (const auto& [id, value] : c.entries) {
+    if (value.kind == VH_DTYPE_LINK && serials.count(value.link.serial)) {
+      naming.push_back(id);
+    }
+  }
+  for (const std::int32_t id : naming) {
+    c.erase(id);
   }
 }
 

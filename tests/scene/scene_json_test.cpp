@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "scene/json_text.h"
+
 namespace vh::scene {
 namespace {
 
@@ -467,6 +469,36 @@ TEST_F(SceneFileTest, LoadErrorsNameTheFile) {
     std::string error;
     EXPECT_FALSE(LoadScene(c.path, nullptr, error));
     EXPECT_THAT(error, StartsWith(c.path.string() + c.error));
+  }
+}
+
+// The text is made a shader at a time; it is byte for byte the text of the
+// whole document, whatever is empty and whatever is nested.
+TEST(SceneText, IsTheWholeDocumentsTextByteForByte) {
+  Scene bare;
+  Scene settingsOnly;
+  settingsOnly.renderSettings.resize(1);
+  Scene emptyMaterials = settingsOnly;
+  emptyMaterials.materials.resize(2);
+  emptyMaterials.materials[1].name = "second";
+  Scene parametersOnly = settingsOnly;
+  parametersOnly.materials.resize(1);
+  parametersOnly.materials[0].parameters.setBool(ChannelEnableParam(0), true);
+  Scene shadersOnly = settingsOnly;
+  shadersOnly.materials.resize(1);
+  shadersOnly.materials[0].shaders.resize(2);
+  shadersOnly.materials[0].shaders[0].reference = "a";
+  shadersOnly.materials[0].shaders[1].reference = "b";
+  Scene mixed = RichScene();
+  mixed.materials.push_back(emptyMaterials.materials[1]);
+  mixed.materials.push_back(shadersOnly.materials[0]);
+  mixed.materials.back().shaders[0].reference = "c";
+  mixed.materials.back().shaders[1].reference = "d";
+  for (const Scene* scene :
+       {&bare, &settingsOnly, &emptyMaterials, &parametersOnly, &shadersOnly, &mixed}) {
+    for (const IdToName& name : {IdToName(NameOf), IdToName()}) {
+      EXPECT_EQ(SceneToText(*scene, name), PrettyJson(SceneToJson(*scene, name)));
+    }
   }
 }
 
