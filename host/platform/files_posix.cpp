@@ -294,7 +294,9 @@ std::string WhyWriteInPlace(const std::string& path) {
   if (file.st_uid != user) {
     return "it belongs to another user";
   }
-  if (!UserIsInGroup(file.st_gid)) {
+  // A set-group-ID folder gives a new file its own group, whoever makes it.
+  const bool folderGivesGroup = (folder.st_mode & S_ISGID) != 0 && folder.st_gid == file.st_gid;
+  if (!UserIsInGroup(file.st_gid) && !folderGivesGroup) {
     return "its group is not one of the user's";
   }
   return {};

@@ -159,9 +159,11 @@ TEST_F(OutputInPlace, AFileANewOneCouldNotStandForIsWrittenInPlaceWithAllItHad) 
          return ::chown(file.c_str(), kOtherUser, kOtherGroup) == 0 &&
                 ::chmod(file.c_str(), 0664) == 0;
        }},
-      {"the user's own file of a group not the user's", true, "",
+      {"the user's own file of a group not the user's, in a set-group-ID folder of another", true,
+       "",
        [](const fs::path& file) {
-         return ::chown(file.c_str(), 65534, kOtherGroup) == 0 && ::chmod(file.c_str(), 0640) == 0;
+         return ::chmod(file.parent_path().c_str(), 02777) == 0 &&
+                ::chown(file.c_str(), 65534, kOtherGroup) == 0 && ::chmod(file.c_str(), 0640) == 0;
        }},
       {"another user's file in a sticky folder", true, "",
        [](const fs::path& file) { return ::chmod(file.c_str(), 0666) == 0; }, true},
@@ -174,6 +176,14 @@ TEST_F(OutputInPlace, AFileANewOneCouldNotStandForIsWrittenInPlaceWithAllItHad) 
        std::to_string(kOtherGroup),
        [](const fs::path& file) {
          return ::chown(file.c_str(), 65534, kOtherGroup) == 0 && ::chmod(file.c_str(), 0640) == 0;
+       },
+       false, true},
+      {"the user's own file of the group its set-group-ID folder gives, renamed over", true, "",
+       [](const fs::path& file) {
+         const fs::path folder = file.parent_path();
+         return ::chown(folder.c_str(), 0, kOtherGroup) == 0 &&
+                ::chmod(folder.c_str(), 02777) == 0 &&
+                ::chown(file.c_str(), 65534, kOtherGroup) == 0 && ::chmod(file.c_str(), 0640) == 0;
        },
        false, true},
   };
