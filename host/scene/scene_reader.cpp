@@ -275,6 +275,8 @@ class Reader {
     if (!list->empty() && depth > kMaxShaderDepth) {
       Fail(listAt, "shaders nested deeper than " + std::to_string(kMaxShaderDepth) + " levels");
     }
+    // At once: a list of many shaders grown by doubling moves megabytes.
+    shaders.reserve(list->size());
     for (std::size_t i = 0; i < list->size(); ++i) {
       shaders.push_back(readShader((*list)[i], Element(listAt, i), depth));
     }
@@ -459,6 +461,7 @@ class Reader {
     if (const Json* knots = Optional(j, "knots")) {
       const At knotsAt = Member(at, "knots");
       ReadArray(*knots, knotsAt);
+      gradient.knots.reserve(knots->size());
       for (std::size_t i = 0; i < knots->size(); ++i) {
         gradient.knots.push_back(readKnot((*knots)[i], Element(knotsAt, i)));
       }
