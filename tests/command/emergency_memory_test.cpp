@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "support/sanitizers.h"
+
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kReplaced = false;
-#else
-constexpr bool kReplaced = true;
-#endif
+constexpr bool kReplaced = !VAPORA_TEST_ASAN && !VAPORA_TEST_TSAN;
 
 // What the child found, as its exit code.
 enum Outcome : int {
