@@ -11,15 +11,13 @@
 // Linked into the command only, and not into sanitizer builds, whose own
 // allocation functions report what these would hide.
 
-// GCC says so by macros, clang by features.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VAPORA_SANITIZER_BUILD 1
+#define VAPORA_SANITIZED_BUILD 1
 #endif
 #endif
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && \
-    !defined(VAPORA_SANITIZER_BUILD)
+#if !defined(VAPORA_SANITIZED_BUILD) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
 
 #include <atomic>
 #include <cstddef>

@@ -14,9 +14,10 @@
 namespace vh::command {
 namespace {
 
-// Lines a thread reads at a time are at least this long: below it, starting
-// the thread costs more than it saves.
-constexpr std::size_t kLeastStretchBytes = std::size_t{64} << 10;
+// A block's lines are read in stretches of about this many bytes, taken in
+// turn by the pool's threads: far more work than handing one out, and little
+// for the others to wait on when the system keeps a thread from its core.
+constexpr std::size_t kStretchBytes = std::size_t{64} << 10;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
@@ -122,16 +123,13 @@ void ReadStretch(const char* p, const char* const end, std::size_t room, Stretch
   }
 }
 
-// Reads a text block after block, the lines of each block on several
+// Reads a text block after block, the stretches of each block on several
 // threads at once, and puts their points and verdicts together in order.
 class BlockReader {
  public:
   BlockReader(std::string shownName, std::vector<vh::cli::UvPoint>& points,
               platform::WorkerPool* pool)
-      : shownName_(std::move(shownName)),
-        points_(points),
-        pool_(pool),
-        stretches_(pool != nullptr ? static_cast<std::size_t>(pool->most()) : 1) {}
+      : shownName_(std::move(shownName)), points_(points), pool_(pool), stretches_(1) {}
 
   // Reads the whole lines at the front of [text, text + size) and answers
   // the bytes they take; `last`: the text ends there, its last line with or
@@ -179,8 +177,10 @@ class BlockReader {
     const std::size_t room = kMostPoints - listed_;
     const bool mayReachLimit = size / 4 + 1 > room;
     const std::size_t parts =
-        mayReachLimit ? 1
-                      : std::clamp<std::size_t>(size / kLeastStretchBytes, 1, stretches_.size());
+        mayReachLimit || pool_ == nullptr ? 1 : std::max<std::size_t>(size / kStretchBytes, 1);
+    if (stretches_.size() < parts) {
+      stretches_.resize(parts);
+    }
     std::vector<const char*> cuts(parts + 1, end);
     cuts[0] = begin;
     for (std::size_t k = 1; k < parts; ++k) {

@@ -22,6 +22,8 @@ struct TextColour {
   double b = 0.0;
 };
 
+// Each glyph is rendered once per pixel size and kept; a font is used by one
+// thread at a time.
 class LabelFont {
  public:
   // A CommandError when the file is missing or is no font FreeType reads.
