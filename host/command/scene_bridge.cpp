@@ -16,6 +16,19 @@ namespace sc = vh::scene;
 
 VhGradient ToHostGradient(const sc::Gradient& gradient);
 
+// Where a shader stands in the scene file, spelt out only for an error line:
+// a large scene's shaders would each cost a text that is never shown.
+struct Place {
+  const Place* parent;
+  const char* list;  // "materials", "shaders", "children"
+  std::size_t index;
+
+  std::string text() const {
+    std::string out = parent != nullptr ? parent->text() + "." : std::string();
+    return out + list + "[" + std::to_string(index) + "]";
+  }
+};
+
 // Links are written in a second pass, once every node exists.
 struct PendingLink {
   VhContainer* container;
@@ -73,13 +86,13 @@ class Builder {
   }
 
   // at: where the node stands in the scene file, for the error lines.
-  VhNode* shader(const sc::ShaderNode& node, const std::string& at) {
+  VhNode* shader(const sc::ShaderNode& node, const Place& at) {
     const std::uint64_t first = host_.world().upcomingSerial();
     VhNode* made = host_.createShader(node.type);
     const std::uint64_t end = host_.world().upcomingSerial();
     if (made == nullptr) {
-      throw CommandError(at + ".type: cannot create shader '" + node.reference + "' of type " +
-                         std::to_string(node.type) +
+      throw CommandError(at.text() + ".type: cannot create shader '" + node.reference +
+                         "' of type " + std::to_string(node.type) +
                          " (the host makes 1063482 Vapora, 1011116 noise and 1011123 layer "
                          "shaders; or its creation failed)");
     }
@@ -92,14 +105,14 @@ class Builder {
     spendOnNodesSince(first, end);
     VhNode* pred = nullptr;
     for (std::size_t i = 0; i < node.children.size(); ++i) {
-      VhNode* c = shader(node.children[i], at + ".children[" + std::to_string(i) + "]");
+      VhNode* c = shader(node.children[i], Place{&at, "children", i});
       InsertIntoList(made, c, pred);
       pred = c;
     }
     for (const sc::Layer& layer : node.layers) {
       VhLayer* l = AddLayer(made, layer.kind);
       if (l == nullptr) {
-        throw CommandError(at + ".layers: shader '" + node.reference +
+        throw CommandError(at.text() + ".layers: shader '" + node.reference +
                            "' has layers but is no layer shader");
       }
       apply(l->params, layer.parameters);
@@ -304,10 +317,10 @@ LiveScene BuildScene(Host& host, const sc::Scene& scene, std::uint64_t budget) {
   }
   for (std::size_t i = 0; i < scene.materials.size(); ++i) {
     const sc::Material& material = scene.materials[i];
-    const std::string at = "materials[" + std::to_string(i) + "]";
+    const Place at{nullptr, "materials", i};
     VhNode* m = host.createMaterial(live.document, material.type);
     if (m == nullptr) {
-      throw CommandError(at + ": cannot create material '" + material.name + "'");
+      throw CommandError(at.text() + ": cannot create material '" + material.name + "'");
     }
     live.materials.push_back(m);
     live.names[m] = material.name;
@@ -315,7 +328,7 @@ LiveScene BuildScene(Host& host, const sc::Scene& scene, std::uint64_t budget) {
     builder.spend(NodeCost(*m) + TextCost(material.name));
     VhNode* pred = nullptr;
     for (std::size_t j = 0; j < material.shaders.size(); ++j) {
-      VhNode* s = builder.shader(material.shaders[j], at + ".shaders[" + std::to_string(j) + "]");
+      VhNode* s = builder.shader(material.shaders[j], Place{&at, "shaders", j});
       host.insertShader(m, s, pred);
       pred = s;
     }

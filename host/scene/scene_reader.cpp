@@ -22,19 +22,80 @@ struct ReadError {
   std::string what;
 };
 
-[[noreturn]] void Fail(const std::string& at, std::string what) {
-  throw ReadError{at, std::move(what)};
+// Where a value stands in the document: its JSON path, spelt out only for
+// an error line, since a large scene has millions of places and shows none.
+// A place points at its parent's, so it lives no longer than that one.
+class At {
+ public:
+  At() = default;  // the root
+  At(const At& parent, const char* key) : parent_(&parent), key_(key) {}
+  At(const At& parent, std::size_t index) : parent_(&parent), index_(index) {}
+
+  std::string text() const {
+    if (parent_ == nullptr) {
+      return {};
+    }
+    std::string at = parent_->text();
+    if (key_ == nullptr) {
+      return at + "[" + std::to_string(index_) + "]";
+    }
+    return at.empty() ? std::string(key_) : at + "." + key_;
+  }
+
+ private:
+  const At* parent_ = nullptr;
+  const char* key_ = nullptr;  // none: an element
+  std::size_t index_ = 0;
+};
+
+[[noreturn]] void Fail(const std::string& where, std::string what) {
+  throw ReadError{where, std::move(what)};
 }
 
-std::string Member(const std::string& at, const char* key) {
-  return at.empty() ? key : at + "." + key;
+[[noreturn]] void Fail(const At& at, std::string what) {
+  Fail(at.text(), std::move(what));
 }
 
-std::string Element(const std::string& at, std::size_t i) {
-  return at + "[" + std::to_string(i) + "]";
+At Member(const At& at, const char* key) {
+  return At(at, key);
 }
 
-void Expect(bool ok, const Json& j, const std::string& at, const char* wanted) {
+At Element(const At& at, std::size_t i) {
+  return At(at, i);
+}
+
+// The path of target inside root, found again for an error line.
+bool FindPath(const Json& root, const Json* target, std::string& path) {
+  if (&root == target) {
+    return true;
+  }
+  const std::size_t length = path.size();
+  if (root.is_object()) {
+    for (const auto& item : root.items()) {
+      path += (path.empty() ? "" : ".") + item.key();
+      if (FindPath(item.value(), target, path)) {
+        return true;
+      }
+      path.resize(length);
+    }
+  } else if (root.is_array()) {
+    for (std::size_t i = 0; i < root.size(); ++i) {
+      path += "[" + std::to_string(i) + "]";
+      if (FindPath(root[i], target, path)) {
+        return true;
+      }
+      path.resize(length);
+    }
+  }
+  return false;
+}
+
+std::string PathOf(const Json& root, const Json* target) {
+  std::string path;
+  return FindPath(root, target, path) ? path : std::string();
+}
+
+void Expect(bool ok, const Json& j, const At& at, const char* wanted) {
   if (!ok) {
     Fail(at, std::string("expected ") + wanted + ", got " + KindOf(j));
   }
@@ -42,7 +103,7 @@ void Expect(bool ok, const Json& j, const std::string& at, const char* wanted) {
 
 // Rejects keys outside the allowed set: a misspelt key would otherwise drop
 // the user's setting without a word.
-void CheckKeys(const Json& object, const std::string& at, std::initializer_list<const char*> keys) {
+void CheckKeys(const Json& object, const At& at, std::initializer_list<const char*> keys) {
   for (const auto& item : object.items()) {
     bool known = false;
     for (const char* key : keys) {
@@ -59,7 +120,7 @@ const Json* Optional(const Json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
-const Json& Required(const Json& object, const std::string& at, const char* key) {
+const Json& Required(const Json& object, const At& at, const char* key) {
   const Json* j = Optional(object, key);
   if (j == nullptr) {
     Fail(at, std::string("missing key '") + key + "'");
@@ -67,7 +128,7 @@ const Json& Required(const Json& object, const std::string& at, const char* key)
   return *j;
 }
 
-std::int32_t ReadInt32(const Json& j, const std::string& at) {
+std::int32_t ReadInt32(const Json& j, const At& at) {
   Expect(j.is_number_integer(), j, at, "an int32");
   if (j.is_number_unsigned()) {
     const auto v = j.get<std::uint64_t>();
@@ -84,7 +145,7 @@ std::int32_t ReadInt32(const Json& j, const std::string& at) {
   return static_cast<std::int32_t>(v);
 }
 
-double ReadFloat(const Json& j, const std::string& at) {
+double ReadFloat(const Json& j, const At& at) {
   if (j.is_string()) {
     const auto& s = j.get_ref<const std::string&>();
     if (s == "inf") {
@@ -106,17 +167,17 @@ double ReadFloat(const Json& j, const std::string& at) {
   return v;
 }
 
-std::string ReadString(const Json& j, const std::string& at) {
+std::string ReadString(const Json& j, const At& at) {
   Expect(j.is_string(), j, at, "a string");
   return j.get<std::string>();
 }
 
-const Json& ReadArray(const Json& j, const std::string& at) {
+const Json& ReadArray(const Json& j, const At& at) {
   Expect(j.is_array(), j, at, "an array");
   return j;
 }
 
-const Json& ReadObject(const Json& j, const std::string& at) {
+const Json& ReadObject(const Json& j, const At& at) {
   Expect(j.is_object(), j, at, "an object");
   return j;
 }
@@ -126,28 +187,31 @@ class Reader {
   explicit Reader(const ParameterFacts& facts) : resolve_(facts.id), typeOf_(facts.type) {}
 
   Scene read(const Json& root) {
-    ReadObject(root, "");
-    CheckKeys(root, "",
+    root_ = &root;
+    const At top;
+    ReadObject(root, top);
+    CheckKeys(root, top,
               {"format", "version", "renderSettings", "activeRenderSettings", "materials"});
-    const Json& format = Required(root, "", "format");
+    const Json& format = Required(root, top, "format");
     if (!format.is_string() || format.get_ref<const std::string&>() != kSceneFormat) {
       Fail("format", std::string("not a scene file (expected \"") + kSceneFormat + "\")");
     }
-    const std::int32_t version = ReadInt32(Required(root, "", "version"), "version");
+    const std::int32_t version = ReadInt32(Required(root, top, "version"), At(top, "version"));
     if (version != kSceneVersion) {
       Fail("version", "unsupported version " + std::to_string(version) + " (this host reads " +
                           std::to_string(kSceneVersion) + ")");
     }
     Scene scene;
-    const Json& settings = ReadArray(Required(root, "", "renderSettings"), "renderSettings");
+    const At settingsAt(top, "renderSettings");
+    const Json& settings = ReadArray(Required(root, top, "renderSettings"), settingsAt);
     if (settings.empty()) {
       Fail("renderSettings", "a scene needs at least one render setting");
     }
     for (std::size_t i = 0; i < settings.size(); ++i) {
-      scene.renderSettings.push_back(readRenderSettings(settings[i], Element("renderSettings", i)));
+      scene.renderSettings.push_back(readRenderSettings(settings[i], Element(settingsAt, i)));
     }
     if (const Json* active = Optional(root, "activeRenderSettings")) {
-      const std::int32_t index = ReadInt32(*active, "activeRenderSettings");
+      const std::int32_t index = ReadInt32(*active, At(top, "activeRenderSettings"));
       if (index < 0 || static_cast<std::size_t>(index) >= settings.size()) {
         Fail("activeRenderSettings", "index " + std::to_string(index) + " is not in 0 to " +
                                          std::to_string(settings.size() - 1));
@@ -155,14 +219,15 @@ class Reader {
       scene.activeRenderSettings = static_cast<std::size_t>(index);
     }
     if (const Json* materials = Optional(root, "materials")) {
-      ReadArray(*materials, "materials");
+      const At materialsAt(top, "materials");
+      ReadArray(*materials, materialsAt);
       for (std::size_t i = 0; i < materials->size(); ++i) {
-        scene.materials.push_back(readMaterial((*materials)[i], Element("materials", i)));
+        scene.materials.push_back(readMaterial((*materials)[i], Element(materialsAt, i)));
       }
     }
-    for (const auto& [reference, at] : links_) {
+    for (const auto& [reference, value] : links_) {
       if (references_.count(reference) == 0) {
-        Fail(at, "link to unknown reference " + QuoteForMessage(reference));
+        Fail(PathOf(root, value), "link to unknown reference " + QuoteForMessage(reference));
       }
     }
     return scene;
@@ -172,7 +237,7 @@ class Reader {
   // Which names an entry of a list may use.
   enum class Names { VaporaParameters, None };
 
-  RenderSettings readRenderSettings(const Json& j, const std::string& at) {
+  RenderSettings readRenderSettings(const Json& j, const At& at) {
     ReadObject(j, at);
     CheckKeys(j, at, {"name", "parameters"});
     RenderSettings settings;
@@ -183,7 +248,7 @@ class Reader {
     return settings;
   }
 
-  Material readMaterial(const Json& j, const std::string& at) {
+  Material readMaterial(const Json& j, const At& at) {
     ReadObject(j, at);
     CheckKeys(j, at, {"type", "name", "parameters", "shaders"});
     Material material;
@@ -198,36 +263,39 @@ class Reader {
     return material;
   }
 
-  std::vector<ShaderNode> readShaders(const Json& owner, const std::string& at, int depth) {
+  std::vector<ShaderNode> readShaders(const Json& owner, const At& at, int depth) {
     std::vector<ShaderNode> shaders;
     const char* key = depth == 1 ? "shaders" : "children";
     const Json* list = Optional(owner, key);
     if (list == nullptr) {
       return shaders;
     }
-    const std::string listAt = Member(at, key);
+    const At listAt = Member(at, key);
     ReadArray(*list, listAt);
     if (!list->empty() && depth > kMaxShaderDepth) {
       Fail(listAt, "shaders nested deeper than " + std::to_string(kMaxShaderDepth) + " levels");
     }
+    // At once: a list of many shaders grown by doubling moves megabytes.
+    shaders.reserve(list->size());
     for (std::size_t i = 0; i < list->size(); ++i) {
       shaders.push_back(readShader((*list)[i], Element(listAt, i), depth));
     }
     return shaders;
   }
 
-  ShaderNode readShader(const Json& j, const std::string& at, int depth) {
+  ShaderNode readShader(const Json& j, const At& at, int depth) {
     ReadObject(j, at);
     CheckKeys(j, at, {"ref", "type", "name", "parameters", "layers", "children"});
     ShaderNode node;
-    const std::string refAt = Member(at, "ref");
-    node.reference = ReadString(Required(j, at, "ref"), refAt);
+    const At refAt = Member(at, "ref");
+    const Json& ref = Required(j, at, "ref");
+    node.reference = ReadString(ref, refAt);
     if (node.reference.empty()) {
       Fail(refAt, "a reference cannot be empty");
     }
-    if (const auto [it, fresh] = references_.emplace(node.reference, refAt); !fresh) {
+    if (const auto [it, fresh] = references_.emplace(node.reference, &ref); !fresh) {
       Fail(refAt, "duplicate reference " + QuoteForMessage(node.reference) + " (first at " +
-                      it->second + ")");
+                      PathOf(*root_, it->second) + ")");
     }
     node.type = ReadInt32(Required(j, at, "type"), Member(at, "type"));
     if (const Json* name = Optional(j, "name")) {
@@ -236,7 +304,7 @@ class Reader {
     node.parameters = readParameters(
         j, at, node.type == kVaporaShaderType ? Names::VaporaParameters : Names::None);
     if (const Json* layers = Optional(j, "layers")) {
-      const std::string layersAt = Member(at, "layers");
+      const At layersAt = Member(at, "layers");
       ReadArray(*layers, layersAt);
       for (std::size_t i = 0; i < layers->size(); ++i) {
         node.layers.push_back(readLayer((*layers)[i], Element(layersAt, i)));
@@ -246,7 +314,7 @@ class Reader {
     return node;
   }
 
-  Layer readLayer(const Json& j, const std::string& at) {
+  Layer readLayer(const Json& j, const At& at) {
     ReadObject(j, at);
     CheckKeys(j, at, {"kind", "parameters"});
     Layer layer;
@@ -255,24 +323,24 @@ class Reader {
     return layer;
   }
 
-  ParameterList readParameters(const Json& owner, const std::string& at, Names names,
+  ParameterList readParameters(const Json& owner, const At& at, Names names,
                                const char* key = "parameters", bool inGradient = false) {
     ParameterList list;
     const Json* entries = Optional(owner, key);
     if (entries == nullptr) {
       return list;
     }
-    const std::string listAt = Member(at, key);
+    const At listAt = Member(at, key);
     ReadArray(*entries, listAt);
     std::map<std::int32_t, std::size_t> seen;
     std::vector<Parameter> read;
     read.reserve(entries->size());
     for (std::size_t i = 0; i < entries->size(); ++i) {
-      const std::string entryAt = Element(listAt, i);
+      const At entryAt = Element(listAt, i);
       Parameter parameter = readParameter((*entries)[i], entryAt, names, inGradient);
       if (const auto [it, fresh] = seen.emplace(parameter.id, i); !fresh) {
         Fail(entryAt, "duplicate parameter id " + std::to_string(parameter.id) + " (also at " +
-                          Element(listAt, it->second) + ")");
+                          Element(listAt, it->second).text() + ")");
       }
       read.push_back(std::move(parameter));
     }
@@ -286,7 +354,7 @@ class Reader {
     return list;
   }
 
-  std::int32_t readId(const Json& j, const std::string& at, Names names) {
+  std::int32_t readId(const Json& j, const At& at, Names names) {
     const Json* id = Optional(j, "id");
     const Json* name = Optional(j, "name");
     std::optional<std::int32_t> byId;
@@ -299,7 +367,7 @@ class Reader {
       }
       return *byId;
     }
-    const std::string nameAt = Member(at, "name");
+    const At nameAt = Member(at, "name");
     const std::string text = ReadString(*name, nameAt);
     if (names == Names::None) {
       if (!byId) {
@@ -321,12 +389,12 @@ class Reader {
     return *byName;
   }
 
-  Parameter readParameter(const Json& j, const std::string& at, Names names, bool inGradient) {
+  Parameter readParameter(const Json& j, const At& at, Names names, bool inGradient) {
     ReadObject(j, at);
     CheckKeys(j, at, {"id", "name", "type", "value"});
     Parameter parameter;
     parameter.id = readId(j, at, names);
-    const std::string typeAt = Member(at, "type");
+    const At typeAt = Member(at, "type");
     // The resources fix a Vapora parameter's type: it may be left out, and
     // another one is refused rather than ignored by the node.
     const char* described = nullptr;
@@ -347,7 +415,7 @@ class Reader {
                          : "parameter " + std::to_string(parameter.id)) +
                        " is of type " + described + ", not " + QuoteForMessage(type));
     }
-    const std::string valueAt = Member(at, "value");
+    const At valueAt = Member(at, "value");
     const Json& value = Required(j, at, "value");
     if (type == "float") {
       parameter.value.emplace<double>(ReadFloat(value, valueAt));
@@ -372,7 +440,7 @@ class Reader {
     return parameter;
   }
 
-  Link readLink(const Json& j, const std::string& at) {
+  Link readLink(const Json& j, const At& at) {
     if (j.is_null()) {
       return {};
     }
@@ -381,18 +449,19 @@ class Reader {
     if (link.reference.empty()) {
       Fail(at, "an empty reference (write null for an empty link)");
     }
-    links_.emplace_back(link.reference, at);
+    links_.emplace_back(link.reference, &j);
     return link;
   }
 
-  Gradient readGradient(const Json& j, const std::string& at) {
+  Gradient readGradient(const Json& j, const At& at) {
     ReadObject(j, at);
     CheckKeys(j, at, {"settings", "knots"});
     Gradient gradient;
     gradient.settings = readParameters(j, at, Names::None, "settings", true);
     if (const Json* knots = Optional(j, "knots")) {
-      const std::string knotsAt = Member(at, "knots");
+      const At knotsAt = Member(at, "knots");
       ReadArray(*knots, knotsAt);
+      gradient.knots.reserve(knots->size());
       for (std::size_t i = 0; i < knots->size(); ++i) {
         gradient.knots.push_back(readKnot((*knots)[i], Element(knotsAt, i)));
       }
@@ -400,12 +469,12 @@ class Reader {
     return gradient;
   }
 
-  static GradientKnot readKnot(const Json& j, const std::string& at) {
+  static GradientKnot readKnot(const Json& j, const At& at) {
     ReadObject(j, at);
     CheckKeys(j, at, {"position", "color", "brightness", "bias", "index", "interpolation"});
     GradientKnot knot;
     knot.position = ReadFloat(Required(j, at, "position"), Member(at, "position"));
-    const std::string colorAt = Member(at, "color");
+    const At colorAt = Member(at, "color");
     const Json& color = ReadArray(Required(j, at, "color"), colorAt);
     if (color.size() != 3) {
       Fail(colorAt, "expected 3 components r, g, b, got " + std::to_string(color.size()));
@@ -430,8 +499,11 @@ class Reader {
 
   const NameToId& resolve_;
   const IdToType& typeOf_;
-  std::map<std::string, std::string> references_;           // reference -> where defined
-  std::vector<std::pair<std::string, std::string>> links_;  // reference, where used
+  // Where each reference is defined and used, as the document's values: the
+  // places are found again only for an error line.
+  const Json* root_ = nullptr;
+  std::map<std::string, const Json*> references_;
+  std::vector<std::pair<std::string, const Json*>> links_;
 };
 
 }  // namespace
