@@ -9,6 +9,8 @@
 #include <iterator>
 #include <mutex>
 
+#include "platform/message_text.h"
+
 #if defined(_WIN32)
 #include <direct.h>
 #include <io.h>
@@ -31,7 +33,10 @@ struct Slot {
   std::atomic<bool> folder{false};
   std::atomic<int> restoreInto{-1};  // the descriptor its bytes go back into
   char path[4096] = {};
-  char target[4096] = {};
+  // The line a handler writes when it cannot put the old bytes back, with
+  // the names escaped beforehand: a handler cannot make the escapes itself.
+  char shownTarget[4096] = {};
+  char shownPath[4096] = {};
 };
 
 Slot g_slots[16];
@@ -133,9 +138,9 @@ void RemoveGuardedFiles() {
       if (slot.folder.load() == folders && slot.armed.exchange(false)) {
         if (const int into = slot.restoreInto.load(); into >= 0 && !PutBack(slot.path, into)) {
           Say("vapora-host: the old bytes of '");
-          Say(slot.target);
+          Say(slot.shownTarget);
           Say("' are kept in '");
-          Say(slot.path);
+          Say(slot.shownPath);
           Say("'\n");
           continue;
         }
@@ -250,9 +255,13 @@ void GuardAsBackup(int handle, int fd, const std::string& target) {
     return;
   }
   Slot& slot = g_slots[handle];
-  const std::size_t length = std::min(target.size(), sizeof slot.target - 1);
-  std::memcpy(slot.target, target.data(), length);
-  slot.target[length] = '\0';
+  const auto keep = [](char(&into)[4096], const std::string& text) {
+    const std::size_t length = std::min(text.size(), sizeof into - 1);
+    std::memcpy(into, text.data(), length);
+    into[length] = '\0';
+  };
+  keep(slot.shownTarget, EscapedForMessage(target));
+  keep(slot.shownPath, EscapedForMessage(slot.path));
   slot.restoreInto.store(fd);  // after the name: a handler may read it from now on
 }
 

@@ -430,6 +430,44 @@ TEST_F(OutputInPlace, ASignalDuringAnInPlaceWritePutsTheOldBytesBack) {
   }
 }
 
+// When a signal's handler cannot put the old bytes back (here their copy
+// was moved away), it leaves what is at the copy's name and names the file
+// and the copy in one line, escaped like every other message although the
+// handler cannot escape them.
+TEST_F(OutputInPlace, AHandlerThatCannotPutTheOldBytesBackNamesThemInOneEscapedLine) {
+  const fs::path folder = dir_ / "\x1b[31mred\nline";
+  fs::create_directory(folder);
+  const fs::path file = folder / "out.exr";
+  std::ofstream(file) << "old image";
+  fs::create_hard_link(file, folder / "other.exr");
+  const int err =
+      ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const auto run = vapora_test::SpawnHost(
+      {"render", "-q", "--size", "256", "--exr-compression", "none", "-o", file.string()},
+      {"VAPORA_OUTPUT_FAULT=stop:300000"}, -1, err);
+  vapora_test::Ended ended;
+  ASSERT_TRUE(vapora_test::WaitUntilStopped(run, ended)) << ended.exitCode;
+  std::string copy;
+  for (const std::string& name : NamesIn(folder)) {
+    if (name.rfind(".vapora-", 0) == 0) {
+      copy = name;
+    }
+  }
+  ASSERT_FALSE(copy.empty());
+  // What now stands at the copy's name cannot be read, and must be left.
+  fs::rename(folder / copy, dir_ / "moved-copy");
+  fs::create_symlink(dir_ / "nowhere", folder / copy);
+  ended = vapora_test::SignalWhileStopped(run, SIGTERM);
+  ::close(err);
+  EXPECT_EQ(ended.signal, SIGTERM);
+  EXPECT_EQ(ReadFile(dir_ / "moved-copy"), "old image");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / copy)));
+  const std::string said = read("stderr.txt");
+  EXPECT_EQ(said, "vapora-host: the old bytes of '" + path("") +
+                      "\\x1b[31mred\\x0aline/out.exr' are kept in '" + path("") +
+                      "\\x1b[31mred\\x0aline/" + copy + "'\n");
+}
+
 // Another writer cuts the file once every byte is written (the command
 // stopped just before its commit): the command fails rather than take the
 // cut file as whole, and puts the old bytes back.
