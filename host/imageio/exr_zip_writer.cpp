@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <charconv>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,6 +15,7 @@
 #include <variant>
 
 #include "imageio/exr_header.h"
+#include "platform/fault_setting.h"
 #include "platform/thread_start.h"
 
 namespace vh::img::detail {
@@ -38,24 +37,10 @@ constexpr const char* kOutOfMemory = "out of memory";
 // and looked at after it is sure to happen.
 int FaultyBlock() {
   static const int block = [] {
-    const char* text = std::getenv("VAPORA_EXR_FAULT");
-    int k = -1;
-    if (text != nullptr) {
-      const char* end = text + std::strlen(text);
-      const auto [stop, ec] = std::from_chars(text, end, k);
-      if (ec != std::errc() || stop != end || k < 1) {
-        k = -1;
-      }
-    }
-    return k;
+    const std::optional<int> k = platform::FaultNumber("VAPORA_EXR_FAULT");
+    return k && *k >= 1 ? *k : -1;
   }();
   return block;
-}
-
-void WaitForStop(const std::atomic<bool>& stop) {
-  for (int i = 0; i < 2000 && !stop.load(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
 }
 
 void PutLittleEndian(std::uint8_t* out, std::uint32_t value) {
@@ -216,7 +201,7 @@ std::string WriteExrZip(ExrOutput& out, const ImageBuffer& image, const ExrZipWr
     for (int b = nextBlock.fetch_add(1); b < count; b = nextBlock.fetch_add(1)) {
       Block& block = blocks[static_cast<std::size_t>(b)];
       if (b + 1 == faulty) {
-        WaitForStop(stop);
+        platform::WaitForStop(stop);
       }
       if (stop.load()) {
         block.failure = kStopped;

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fault_setting.h"
 #include "platform/thread_start.h"
 
 namespace vh::img::detail {
@@ -35,24 +34,10 @@ constexpr const char* kStopped = "stopped";
 // and looked at after it is sure to happen.
 int FaultyStrip() {
   static const int strip = [] {
-    const char* text = std::getenv("VAPORA_PNG_FAULT");
-    int k = -1;
-    if (text != nullptr) {
-      const char* end = text + std::strlen(text);
-      const auto [stop, ec] = std::from_chars(text, end, k);
-      if (ec != std::errc() || stop != end || k < 1) {
-        k = -1;
-      }
-    }
-    return k;
+    const std::optional<int> k = platform::FaultNumber("VAPORA_PNG_FAULT");
+    return k && *k >= 1 ? *k : -1;
   }();
   return strip;
-}
-
-void WaitForStop(const std::atomic<bool>& stop) {
-  for (int i = 0; i < 2000 && !stop.load(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
 }
 
 void PutBigEndian(std::uint8_t* out, std::uint32_t value) {
@@ -365,7 +350,7 @@ std::string EncodePng(const ImageBuffer& image, const PngEncoding& encoding,
     for (int s = nextStrip.fetch_add(1); s < count; s = nextStrip.fetch_add(1)) {
       Strip& strip = *strips[static_cast<std::size_t>(s)];
       if (s + 1 == faulty) {
-        WaitForStop(stop);
+        platform::WaitForStop(stop);
       }
       if (stop.load()) {
         strip.failure = kStopped;

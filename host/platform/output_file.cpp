@@ -470,6 +470,20 @@ bool OutputFile::putBack() {
   return back;
 }
 
+// Whatever a write or the system lost (or another writer cut), a file shorter
+// than what was written is not taken as whole.
+void OutputFile::checkWrittenSize() {
+  if (!failure_.empty()) {
+    return;
+  }
+  const std::int64_t size = SizeOfFile(fd_);
+  if (size < 0) {
+    fail(SystemReason());
+  } else if (size != static_cast<std::int64_t>(end_)) {
+    fail("the file came out shorter than written");
+  }
+}
+
 std::string OutputFile::finishInPlace() {
   if (!started_) {
     startInPlace();  // an empty output
@@ -477,14 +491,7 @@ std::string OutputFile::finishInPlace() {
   if (failure_.empty() && SyncFile(fd_) != 0) {
     fail(SystemReason());
   }
-  if (failure_.empty()) {
-    const std::int64_t size = SizeOfFile(fd_);
-    if (size < 0) {
-      fail(SystemReason());
-    } else if (size != static_cast<std::int64_t>(end_)) {
-      fail("the file came out shorter than written");
-    }
-  }
+  checkWrittenSize();
   if (!failure_.empty()) {
     return abandon(failure_);
   }
@@ -519,15 +526,7 @@ std::string OutputFile::finishReplaced() {
   if (failure_.empty() && !IsSameFile(fd_, temporary_)) {
     fail("its temporary file was replaced while it was written");
   }
-  // Whatever a write or the system lost, a shorter file is not put in place.
-  if (failure_.empty()) {
-    const std::int64_t size = SizeOfFile(fd_);
-    if (size < 0) {
-      fail(SystemReason());
-    } else if (size != static_cast<std::int64_t>(end_)) {
-      fail("the file came out shorter than written");
-    }
-  }
+  checkWrittenSize();
   if (CloseFile(fd_) != 0) {
     fail(SystemReason());
   }

@@ -97,6 +97,7 @@ class OutputFile {
   bool putBack();
   std::string finishReplaced();
   std::string finishInPlace();
+  void checkWrittenSize();
   // "" or where the old bytes were left.
   std::string discard();
 

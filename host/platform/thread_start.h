@@ -4,15 +4,12 @@
 #pragma once
 
 #include <algorithm>
-#include <charconv>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/fault_setting.h"
 #include "platform/temporary_files.h"
 
 namespace vh::platform {
@@ -21,14 +18,8 @@ namespace vh::platform {
 // the first N of each StartThreads, as it does when it has no thread to give.
 inline int ThreadsTheSystemGives() {
   static const int given = [] {
-    const char* text = std::getenv("VAPORA_THREAD_FAULT");
-    if (text == nullptr) {
-      return std::numeric_limits<int>::max();
-    }
-    const char* end = text + std::strlen(text);
-    int n = 0;
-    const auto [stop, ec] = std::from_chars(text, end, n);
-    return ec == std::errc() && stop == end && n >= 0 ? n : std::numeric_limits<int>::max();
+    const std::optional<int> n = FaultNumber("VAPORA_THREAD_FAULT");
+    return n && *n >= 0 ? *n : std::numeric_limits<int>::max();
   }();
   return given;
 }

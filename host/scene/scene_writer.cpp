@@ -23,6 +23,24 @@ Json FloatValue(double v) {
   return v;
 }
 
+// A list indent spaces in, as PrettyJson lays it out: each item on its own
+// line two spaces further in, written by each.
+template <typename Item, typename Each>
+void AppendListText(const std::vector<Item>& items, int indent, std::string& out, Each each) {
+  if (items.empty()) {
+    out += "[]";
+    return;
+  }
+  out += "[\n";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    out.append(static_cast<std::size_t>(indent + 2), ' ');
+    each(items[i]);
+    out += i + 1 < items.size() ? ",\n" : "\n";
+  }
+  out.append(static_cast<std::size_t>(indent), ' ');
+  out += ']';
+}
+
 class Writer {
  public:
   explicit Writer(const IdToName& name) : name_(name) {}
@@ -42,17 +60,7 @@ class Writer {
     out += ",\n  \"renderSettings\": ";
     AppendPrettyJson(settingsList(s.renderSettings), 2, out);
     out += ",\n  \"materials\": ";
-    if (s.materials.empty()) {
-      out += "[]";
-    } else {
-      out += "[\n";
-      for (std::size_t i = 0; i < s.materials.size(); ++i) {
-        out += "    ";
-        materialText(s.materials[i], out);
-        out += i + 1 < s.materials.size() ? ",\n" : "\n";
-      }
-      out += "  ]";
-    }
+    AppendListText(s.materials, 2, out, [this, &out](const Material& m) { materialText(m, out); });
     out += "\n}\n";
     return out;
   }
@@ -108,17 +116,9 @@ class Writer {
     out += ",\n      \"parameters\": ";
     AppendPrettyJson(frame["parameters"], 6, out);
     out += ",\n      \"shaders\": ";
-    if (m.shaders.empty()) {
-      out += "[]";
-    } else {
-      out += "[\n";
-      for (std::size_t i = 0; i < m.shaders.size(); ++i) {
-        out += "        ";
-        AppendPrettyJson(shader(m.shaders[i]), 8, out);
-        out += i + 1 < m.shaders.size() ? ",\n" : "\n";
-      }
-      out += "      ]";
-    }
+    AppendListText(m.shaders, 6, out, [this, &out](const ShaderNode& node) {
+      AppendPrettyJson(shader(node), 8, out);
+    });
     out += "\n    }";
   }
 
