@@ -159,14 +159,14 @@ void AddVerboseFlag(Subcommand& command, bool& verbose) {
                "also a line for each phase as it ends (start-up, sampling, writing)");
 }
 
-std::unique_ptr<Session> OpenSession(const GlobalOptions& global) {
+SessionHandle OpenSession(const GlobalOptions& global) {
   if (global.sceneMemory < 1 || global.sceneMemory > kMaxSceneMemoryMiB) {
     throw CommandError("--scene-memory takes MiB from 1 to " + std::to_string(kMaxSceneMemoryMiB) +
                        ", not " + std::to_string(global.sceneMemory));
   }
   const std::filesystem::path plugin =
       global.plugin.empty() ? DefaultPluginPath() : std::filesystem::path(global.plugin);
-  auto session = std::make_unique<Session>(plugin, global.language);
+  SessionHandle session(new Session(plugin, global.language));
   session->setSceneMemory(static_cast<std::uint64_t>(global.sceneMemory));
   return session;
 }
@@ -214,6 +214,7 @@ int Run(int argc, char** argv) {
 
 int Main(int argc, char** argv) {
   platform::PrepareStandardStreams();
+  EndSessionWithTheProcess();
   const int exitCode = Run(argc, argv);
   const std::string failure = platform::CloseStandardOutput();
   if (!failure.empty() && exitCode == 0) {

@@ -107,8 +107,8 @@ int RunPress(const GlobalOptions& global, const PressOptions& options) {
       session->capture();
       std::fprintf(report, "alpha channel: %s, node %s, channel %s\n",
                    alphaAfter ? DescribeLocation(*session, alphaAfter).c_str() : "empty",
-                   alphaAfter && session->scene().refs.count(alphaAfter)
-                       ? session->scene().refs.at(alphaAfter).c_str()
+                   alphaAfter && session->scene().references.reference(alphaAfter)
+                       ? session->scene().references.reference(alphaAfter)->c_str()
                        : "-",
                    host.channelEnabled(material, kAlphaChannel) ? "on" : "off");
     }

@@ -9,6 +9,7 @@
 #include "command/command_line.h"
 #include "command/scene_bridge.h"
 #include "command/session.h"
+#include "command/session_end.h"
 
 namespace vh::command {
 
@@ -52,7 +53,7 @@ int CommandThreads(const GlobalOptions& global, int own);
 bool CommandQuiet(const GlobalOptions& global, bool own);
 
 // Loads the plug-in in the session's host; a CommandError if it cannot.
-std::unique_ptr<Session> OpenSession(const GlobalOptions& global);
+SessionHandle OpenSession(const GlobalOptions& global);
 
 // Opens the scene, finds the node and applies --set and --gradient to it.
 VhNode* PrepareNode(Session& session, const NodeOptions& options);

@@ -116,11 +116,11 @@ VhNode* FindNode(Session& session, const std::string& path) {
     return found;
   }
   if (path.find('/') == std::string::npos) {
-    auto it = scene.nodes.find(path);
-    if (it == scene.nodes.end()) {
+    VhNode* node = scene.references.node(path);
+    if (node == nullptr) {
       throw CommandError("no node '" + path + "' in the scene");
     }
-    return it->second;
+    return node;
   }
   std::vector<std::string> parts = Split(path, '/');
   if (parts.size() < 2) {
@@ -162,8 +162,8 @@ std::string DescribeLocation(Session& session, const VhNode* node) {
       }
     }
   }
-  auto it = scene.refs.find(node);
-  return it != scene.refs.end() ? it->second : std::string("(not in a channel)");
+  const std::string* reference = scene.references.reference(node);
+  return reference != nullptr ? *reference : std::string("(not in a channel)");
 }
 
 }  // namespace vh::command

@@ -1,6 +1,8 @@
 #include "command/scene_bridge.h"
 
+#include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "command/command_error.h"
@@ -121,23 +123,38 @@ class Builder {
     return made;
   }
 
+  // Only the links' targets are looked for, among the nodes in the order
+  // they were made: a scene's idle shaders are many, its links few.
   void resolveLinks() {
+    std::map<std::string_view, VhNode*> targets;
+    for (const PendingLink& link : links_) {
+      if (!link.reference.empty()) {
+        targets.emplace(link.reference, nullptr);
+      }
+    }
+    if (targets.empty()) {
+      return;
+    }
+    live_.references.forEach([&targets](const std::string& reference, VhNode* node) {
+      if (const auto it = targets.find(reference); it != targets.end()) {
+        it->second = node;
+      }
+    });
     for (const PendingLink& link : links_) {
       if (link.reference.empty()) {
         continue;
       }
-      auto it = live_.nodes.find(link.reference);
-      if (it == live_.nodes.end()) {
+      VhNode* target = targets.at(link.reference);
+      if (target == nullptr) {
         throw CommandError("link to unknown node '" + link.reference + "'");
       }
-      link.container->setLinkSerial(link.id, it->second->serial);
+      link.container->setLinkSerial(link.id, target->serial);
     }
   }
 
   void remember(VhNode* node, const std::string& reference) {
     if (!reference.empty()) {
-      live_.nodes[reference] = node;
-      live_.refs[node] = reference;
+      live_.references.add(node, reference);
       spend(2 * TextCost(reference));
     }
   }
@@ -195,15 +212,13 @@ VhGradient ToHostGradient(const sc::Gradient& gradient) {
 class Capturer {
  public:
   Capturer(Host& host, LiveScene& live) : host_(host), live_(live) {
-    for (const auto& [ref, node] : live.nodes) {
-      used_.insert(ref);
-    }
+    live.references.forEach(
+        [this](const std::string& reference, const VhNode*) { used_.insert(reference); });
   }
 
   std::string reference(const VhNode* node) {
-    auto it = live_.refs.find(node);
-    if (it != live_.refs.end()) {
-      return it->second;
+    if (const std::string* known = live_.references.reference(node)) {
+      return *known;
     }
     std::string base = node->type == kVaporaType             ? "vapora"
                        : node->type == kTypeNoiseShader      ? "noise"
@@ -215,8 +230,7 @@ class Capturer {
       ref = base + "-" + std::to_string(n);
     }
     used_.insert(ref);
-    live_.refs[node] = ref;
-    live_.nodes[ref] = const_cast<VhNode*>(node);
+    live_.references.add(const_cast<VhNode*>(node), ref);
     return ref;
   }
 
@@ -306,7 +320,6 @@ LiveScene BuildScene(Host& host, const sc::Scene& scene, std::uint64_t budget) {
     shaders += CountShaders(material.shaders);
   }
   host.world().reserveNodes(1 + scene.renderSettings.size() + scene.materials.size() + 2 * shaders);
-  live.refs.reserve(shaders);
   live.document = host.createDocument();
   builder.spend(NodeCost(*live.document));
   for (std::size_t i = 0; i < scene.renderSettings.size(); ++i) {

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "command/scene_references.h"
 #include "core/host.h"
 #include "platform/output_file.h"
 #include "resources/resource_folder.h"
@@ -28,8 +28,7 @@ std::filesystem::path DefaultPluginPath();
 struct LiveScene {
   VhNode* document = nullptr;
   std::vector<VhNode*> materials;
-  std::map<std::string, VhNode*> nodes;                 // by reference
-  std::unordered_map<const VhNode*, std::string> refs;  // and back
+  SceneReferences references;
   // Display names: every material's and render setting's, a shader's only
   // when it has one.
   std::unordered_map<const VhNode*, std::string> names;

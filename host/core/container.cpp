@@ -23,8 +23,7 @@ VhContainer::Entries::Entries(const Entries& other) {
     return;
   }
   // A copy is packed into one block.
-  chunks_.reserve(1);
-  chunks_.push_back(Chunk{std::make_unique<Slot[]>(other.index_.size()), 0, other.index_.size()});
+  first_ = Chunk{std::make_unique<Slot[]>(other.index_.size()), 0, other.index_.size()};
   capacity_ = other.index_.size();
   index_.reserve(other.index_.size());
   try {
@@ -49,22 +48,24 @@ VhContainer::Entries& VhContainer::Entries::operator=(const Entries& other) {
 
 VhContainer::Entries::Entries(Entries&& other) noexcept
     : index_(std::move(other.index_)),
-      chunks_(std::move(other.chunks_)),
+      first_(std::exchange(other.first_, Chunk{})),
+      more_(std::move(other.more_)),
       free_(std::exchange(other.free_, nullptr)),
       capacity_(std::exchange(other.capacity_, 0)) {
   other.index_.clear();
-  other.chunks_.clear();
+  other.more_.clear();
 }
 
 VhContainer::Entries& VhContainer::Entries::operator=(Entries&& other) noexcept {
   if (this != &other) {
     clear();
     index_ = std::move(other.index_);
-    chunks_ = std::move(other.chunks_);
+    first_ = std::exchange(other.first_, Chunk{});
+    more_ = std::move(other.more_);
     free_ = std::exchange(other.free_, nullptr);
     capacity_ = std::exchange(other.capacity_, 0);
     other.index_.clear();
-    other.chunks_.clear();
+    other.more_.clear();
   }
   return *this;
 }
@@ -84,13 +85,17 @@ VhContainer::Entries::Slot* VhContainer::Entries::takeSlot() {
     free_ = slot->nextFree;
     return slot;
   }
-  if (chunks_.empty() || chunks_.back().used == chunks_.back().size) {
+  if (lastChunk().used == lastChunk().size) {
     const std::size_t size = std::max(kFirstChunk, capacity_);
-    chunks_.reserve(chunks_.size() + 1);
-    chunks_.push_back(Chunk{std::make_unique<Slot[]>(size), 0, size});
+    if (first_.size == 0) {
+      first_ = Chunk{std::make_unique<Slot[]>(size), 0, size};
+    } else {
+      more_.reserve(more_.size() + 1);
+      more_.push_back(Chunk{std::make_unique<Slot[]>(size), 0, size});
+    }
     capacity_ += size;
   }
-  Chunk& chunk = chunks_.back();
+  Chunk& chunk = lastChunk();
   return &chunk.slots[chunk.used++];
 }
 
@@ -128,12 +133,11 @@ bool VhContainer::Entries::erase(std::int32_t id) {
 }
 
 void VhContainer::Entries::reserve(std::size_t n) {
-  if (n == 0 || !chunks_.empty()) {
+  if (n == 0 || first_.size != 0) {
     return;
   }
   index_.reserve(n);
-  chunks_.reserve(1);
-  chunks_.push_back(Chunk{std::make_unique<Slot[]>(n), 0, n});
+  first_ = Chunk{std::make_unique<Slot[]>(n), 0, n};
   capacity_ = n;
 }
 
@@ -142,7 +146,8 @@ void VhContainer::Entries::clear() {
     key.entry->~Entry();
   }
   index_.clear();
-  chunks_.clear();
+  first_ = Chunk{};
+  more_.clear();
   free_ = nullptr;
   capacity_ = 0;
 }

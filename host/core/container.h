@@ -104,8 +104,11 @@ struct VhContainer {
     Slot* takeSlot();
     void giveBack(Entry* entry) noexcept;
 
+    Chunk& lastChunk() { return more_.empty() ? first_ : more_.back(); }
+
     std::vector<Key> index_;  // by ascending id
-    std::vector<Chunk> chunks_;
+    Chunk first_;             // held here: most containers need no other
+    std::vector<Chunk> more_;
     Slot* free_ = nullptr;  // erased slots, for the next entry
     std::size_t capacity_ = 0;
   };

@@ -15,6 +15,10 @@ Host::Host() = default;
 
 Host::~Host() {
   freeEverything();
+  unloadEveryPlugin();
+}
+
+void Host::unloadEveryPlugin() {
   while (!plugins_.empty()) {
     plugins_.back()->unload();
     plugins_.pop_back();
@@ -23,13 +27,9 @@ Host::~Host() {
 
 void Host::freeEverything() {
   // Documents first, then plug-in nodes (which free their private nodes),
-  // then whatever is left, always from the top of its list chain.
-  std::vector<std::uint64_t> documents;
-  for (const auto& [serial, node] : world_.nodes()) {
-    if (node->kind == NodeKind::Document) {
-      documents.push_back(serial);
-    }
-  }
+  // then whatever is left, always from the top of its list chain. Nodes an
+  // end for the process's exit left behind are only deleted now.
+  const std::vector<std::uint64_t> documents(world_.documents().begin(), world_.documents().end());
   for (const std::uint64_t serial : documents) {
     FreeNode(world_.findNode(serial));
   }
@@ -38,11 +38,44 @@ void Host::freeEverything() {
   }
   while (!world_.nodes().empty()) {
     VhNode* node = world_.nodes().begin()->second;
+    if (node->dying) {
+      world_.removeNode(node);
+      delete node;
+      continue;
+    }
     while (node->parent != nullptr) {
       node = node->parent;
     }
     FreeNode(node);
   }
+}
+
+void Host::endForProcessExit() {
+  const std::vector<std::uint64_t> documents(world_.documents().begin(), world_.documents().end());
+  for (const std::uint64_t serial : documents) {
+    EndNodeAtExit(world_.findNode(serial));
+  }
+  // Plug-in nodes in no document are few: freed as usual, with the chain
+  // that holds them.
+  std::vector<std::uint64_t> pluginNodes;
+  if (world_.pluginNodesAlive() > 0) {
+    for (const auto& [serial, node] : world_.nodes()) {
+      if (node->kind == NodeKind::PluginShader && !node->dying) {
+        pluginNodes.push_back(serial);
+      }
+    }
+  }
+  for (const std::uint64_t serial : pluginNodes) {
+    VhNode* top = world_.findNode(serial);
+    if (top == nullptr || top->dying) {
+      continue;
+    }
+    while (top->parent != nullptr) {
+      top = top->parent;
+    }
+    FreeNode(top);
+  }
+  unloadEveryPlugin();
 }
 
 Plugin* Host::loadPlugin(const std::filesystem::path& path, std::string& error) {

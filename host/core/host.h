@@ -78,6 +78,13 @@ class Host {
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
+  // What the destructor does as far as a plug-in can tell (every node freed,
+  // documents first; every plug-in shut down and unloaded), for a process
+  // about to end: the host's own nodes are left to the end of the process,
+  // which takes their memory back at once instead of node by node. The host
+  // is still destroyed normally where the process goes on.
+  void endForProcessExit();
+
   World& world() { return world_; }
   const VhHostTables& tables() const { return world_.tables(); }
 
@@ -152,6 +159,7 @@ class Host {
 
  private:
   void freeEverything();
+  void unloadEveryPlugin();
 
   World world_;
   std::vector<std::unique_ptr<Plugin>> plugins_;

@@ -73,6 +73,9 @@ void Plugin::unload() {
 }
 
 void FreeNodesOfPlugin(World& world, int plugin) {
+  if (world.pluginNodesAlive() == 0) {
+    return;  // no walk over a large scene's host nodes
+  }
   std::vector<std::uint64_t> serials;
   for (const auto& [serial, node] : world.nodes()) {
     if (node->kind == NodeKind::PluginShader &&

@@ -56,9 +56,11 @@ VhNode* CreateNoiseShader(World& world) {
   return node;
 }
 
-void Destroy(VhNode* node) {
-  node->dying = true;
+// keepMemory: the end of the process, which takes the memory back at once;
+// a plug-in sees the same calls either way.
+void Destroy(VhNode* node, bool keepMemory) {
   World& world = node->world;
+  world.markDying(node);
   auto* plugin =
       node->kind == NodeKind::PluginShader ? static_cast<PluginShaderNode*>(node) : nullptr;
   if (plugin != nullptr && plugin->callbacks.free != nullptr) {
@@ -69,7 +71,7 @@ void Destroy(VhNode* node) {
   for (VhNode* child : children) {
     child->parent = nullptr;
     if (!child->dying) {
-      Destroy(child);
+      Destroy(child, keepMemory);
     }
   }
   if (plugin != nullptr && plugin->callbacks.destroy != nullptr) {
@@ -78,8 +80,10 @@ void Destroy(VhNode* node) {
   if (node->kind == NodeKind::NoiseShader) {
     world.counters.noiseFreed.fetch_add(1, std::memory_order_relaxed);
   }
-  world.removeNode(node);
-  delete node;
+  if (!keepMemory) {
+    world.removeNode(node);
+    delete node;
+  }
 }
 
 }  // namespace
@@ -132,7 +136,15 @@ void FreeNode(VhNode* node) {
     return;
   }
   UnlinkNode(node);
-  Destroy(node);
+  Destroy(node, false);
+}
+
+void EndNodeAtExit(VhNode* node) {
+  if (node == nullptr || node->dying) {
+    return;
+  }
+  UnlinkNode(node);
+  Destroy(node, true);
 }
 
 void UnlinkNode(VhNode* node) {

@@ -25,6 +25,10 @@ VhNode* CreateShader(World& world, std::int32_t type, bool forClone = false);
 // Unlinks, then destroys the node and everything in its list. A plug-in
 // node's free callback runs before its destroy callback. NULL is ignored.
 void FreeNode(VhNode* node);
+// FreeNode as a plug-in sees it, for the end of the process: the same
+// callbacks in the same order, but the nodes are only marked dying and stay
+// in the world, their memory left to the process's end.
+void EndNodeAtExit(VhNode* node);
 
 // Takes the node out of its list; the caller owns it then.
 void UnlinkNode(VhNode* node);

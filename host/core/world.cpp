@@ -36,10 +36,29 @@ VhNode* World::findNode(std::uint64_t serial) const {
 
 void World::addNode(VhNode* node) {
   nodes_.emplace(node->serial, node);
+  if (node->kind == NodeKind::Document) {
+    documents_.insert(node->serial);
+  } else if (node->kind == NodeKind::PluginShader && !node->dying) {
+    ++pluginNodesAlive_;
+  }
 }
 
 void World::removeNode(const VhNode* node) {
-  nodes_.erase(node->serial);
+  if (nodes_.erase(node->serial) == 0) {
+    return;
+  }
+  if (node->kind == NodeKind::Document) {
+    documents_.erase(node->serial);
+  } else if (node->kind == NodeKind::PluginShader && !node->dying) {
+    --pluginNodesAlive_;
+  }
+}
+
+void World::markDying(VhNode* node) {
+  if (!node->dying && node->kind == NodeKind::PluginShader) {
+    --pluginNodesAlive_;
+  }
+  node->dying = true;
 }
 
 void World::dropRegistrations(int plugin) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,6 +80,13 @@ class World {
   // rehash the index again and again.
   void reserveNodes(std::size_t more) { nodes_.reserve(nodes_.size() + more); }
   const std::unordered_map<std::uint64_t, VhNode*>& nodes() const { return nodes_; }
+  // What taking the scene apart starts from, known without a walk over every
+  // node: the live documents, and how many plug-in nodes are not yet being
+  // freed.
+  const std::set<std::uint64_t>& documents() const { return documents_; }
+  std::size_t pluginNodesAlive() const { return pluginNodesAlive_; }
+  // The node's free has begun: no second free, no link to it.
+  void markDying(VhNode* node);
 
   // The tables handed to plug-ins at start-up.
   const VhHostTables& tables() const { return tables_; }
@@ -100,6 +108,8 @@ class World {
 
  private:
   std::unordered_map<std::uint64_t, VhNode*> nodes_;
+  std::set<std::uint64_t> documents_;
+  std::size_t pluginNodesAlive_ = 0;
   std::uint64_t serial_ = 1;
   VhHostTables tables_{};
 };

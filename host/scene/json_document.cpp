@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/message_text.h"
@@ -144,13 +145,18 @@ class Builder {
   // A vector full to its capacity grows as the library's does, to twice
   // its size; both blocks live while the elements move, so both are charged
   // until the old one is gone.
+  //
+  // An object starts with room for two members: its members' keys are const,
+  // so growing copies each member whole instead of moving it, and most of a
+  // scene's objects have two or more.
   template <typename Vector>
   bool makeRoom(Vector& elements) {
     const std::size_t capacity = elements.capacity();
     if (elements.size() < capacity) {
       return true;
     }
-    const std::size_t grown = capacity == 0 ? 1 : 2 * capacity;
+    constexpr std::size_t first = std::is_same_v<Vector, Members> ? 2 : 1;
+    const std::size_t grown = capacity == 0 ? first : 2 * capacity;
     const std::size_t element = sizeof(typename Vector::value_type);
     if (!charge(HeapBlock(grown * element))) {
       return false;
@@ -344,7 +350,10 @@ class TextInput {
       return before;
     }
     bool operator==(const Iterator& other) const { return atEnd() == other.atEnd(); }
-    bool atEnd() const { return input == nullptr || !input->available(); }
+    // Inline while the chunk lasts: the parser asks before every byte.
+    bool atEnd() const {
+      return input == nullptr || (input->next_ == input->last_ && !input->available());
+    }
   };
 
   Iterator begin() { return {this}; }

@@ -6,6 +6,7 @@
 #include <map>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <vector>
 
 #include "scene/json_text.h"
@@ -187,6 +188,18 @@ class Reader {
   explicit Reader(const ParameterFacts& facts) : resolve_(facts.id), typeOf_(facts.type) {}
 
   Scene read(const Json& root) {
+    try {
+      return readScene(root);
+    } catch (const ReadError&) {
+      // A second use of a reference read before the fault is met first by a
+      // reader that takes them one at a time.
+      refuseSecondUse();
+      throw;
+    }
+  }
+
+ private:
+  Scene readScene(const Json& root) {
     root_ = &root;
     const At top;
     ReadObject(root, top);
@@ -225,15 +238,15 @@ class Reader {
         scene.materials.push_back(readMaterial((*materials)[i], Element(materialsAt, i)));
       }
     }
+    refuseSecondUse();
     for (const auto& [reference, value] : links_) {
-      if (references_.count(reference) == 0) {
+      if (!isDefined(reference)) {
         Fail(PathOf(root, value), "link to unknown reference " + QuoteForMessage(reference));
       }
     }
     return scene;
   }
 
- private:
   // Which names an entry of a list may use.
   enum class Names { VaporaParameters, None };
 
@@ -293,10 +306,7 @@ class Reader {
     if (node.reference.empty()) {
       Fail(refAt, "a reference cannot be empty");
     }
-    if (const auto [it, fresh] = references_.emplace(node.reference, &ref); !fresh) {
-      Fail(refAt, "duplicate reference " + QuoteForMessage(node.reference) + " (first at " +
-                      PathOf(*root_, it->second) + ")");
-    }
+    defined_.push_back(&ref);
     node.type = ReadInt32(Required(j, at, "type"), Member(at, "type"));
     if (const Json* name = Optional(j, "name")) {
       node.name = ReadString(*name, Member(at, "name"));
@@ -497,12 +507,68 @@ class Reader {
     return knot;
   }
 
+  // Any order serves both the check and the lookups; lengths first spare
+  // most comparisons of the text.
+  static bool Before(std::string_view a, std::string_view b) {
+    return a.size() != b.size() ? a.size() < b.size() : a.compare(b) < 0;
+  }
+
+  // The earliest second use of a reference, named with its first use.
+  void refuseSecondUse() {
+    struct Use {
+      std::string_view text;
+      std::size_t index;
+    };
+    std::vector<Use> uses;
+    uses.reserve(defined_.size());
+    for (std::size_t i = 0; i < defined_.size(); ++i) {
+      uses.push_back({defined_[i]->get_ref<const std::string&>(), i});
+    }
+    std::sort(uses.begin(), uses.end(), [](const Use& a, const Use& b) {
+      if (a.text.size() != b.text.size()) {
+        return a.text.size() < b.text.size();
+      }
+      const int order = a.text.compare(b.text);
+      return order != 0 ? order < 0 : a.index < b.index;
+    });
+    std::size_t second = defined_.size();
+    std::size_t first = 0;
+    bool sameAsBefore = false;  // uses[i - 1] repeats uses[i - 2]
+    for (std::size_t i = 1; i < uses.size(); ++i) {
+      const bool same = uses[i].text == uses[i - 1].text;
+      if (same && !sameAsBefore && uses[i].index < second) {
+        second = uses[i].index;
+        first = uses[i - 1].index;
+      }
+      sameAsBefore = same;
+    }
+    if (second != defined_.size()) {
+      Fail(PathOf(*root_, defined_[second]),
+           "duplicate reference " +
+               QuoteForMessage(defined_[second]->get_ref<const std::string&>()) + " (first at " +
+               PathOf(*root_, defined_[first]) + ")");
+    }
+    sortedReferences_.clear();
+    sortedReferences_.reserve(uses.size());
+    for (const Use& use : uses) {
+      sortedReferences_.push_back(use.text);
+    }
+  }
+
+  bool isDefined(std::string_view reference) const {
+    return std::binary_search(sortedReferences_.begin(), sortedReferences_.end(), reference,
+                              Before);
+  }
+
   const NameToId& resolve_;
   const IdToType& typeOf_;
   // Where each reference is defined and used, as the document's values: the
   // places are found again only for an error line.
   const Json* root_ = nullptr;
-  std::map<std::string, const Json*> references_;
+  // Each shader's "ref" in reading order, checked for a second use all at
+  // once: sorting them once costs a fraction of a tree built one by one.
+  std::vector<const Json*> defined_;
+  std::vector<std::string_view> sortedReferences_;  // once checked
   std::vector<std::pair<std::string, const Json*>> links_;
 };
 

@@ -297,6 +297,23 @@ TEST(SceneJsonTest, BrokenDocumentsAreRefusedWithTheirPath) {
       {[](Json& d) { d["materials"][0]["shaders"][0]["ref"] = "v"; },
        "materials[0].shaders[1].ref: duplicate reference 'v' (first at "
        "materials[0].shaders[0].ref)"},
+      // References are checked for a second use once all are read: the one
+      // named is still the earliest, and it still comes before a later fault.
+      {[](Json& d) {
+         auto& shaders = d["materials"][0]["shaders"];
+         shaders.push_back(Json::parse(R"({"ref": "v", "type": 1011116})"));
+         shaders.push_back(Json::parse(R"({"ref": "n", "type": 1011116})"));
+         shaders.push_back(Json::parse(R"({"ref": "late"})"));
+       },
+       "materials[0].shaders[2].ref: duplicate reference 'v' (first at "
+       "materials[0].shaders[1].ref)"},
+      {[](Json& d) {
+         d["materials"][0]["shaders"].push_back(Json::parse(
+             R"({"ref": "l", "type": 1011123, "children": [{"ref": "n", "type": 1011116}]})"));
+         d["materials"][0]["parameters"][1]["value"] = "nobody";
+       },
+       "materials[0].shaders[2].children[0].ref: duplicate reference 'n' (first at "
+       "materials[0].shaders[0].ref)"},
       {[](Json& d) { d["materials"][0]["shaders"][0]["ref"] = ""; },
        "materials[0].shaders[0].ref: a reference cannot be empty"},
       {[](Json& d) { d["materials"][0]["shaders"][0].erase("type"); },
