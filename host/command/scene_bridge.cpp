@@ -52,10 +52,14 @@ class Builder {
 
   // Every node made since serial first, with what it holds now: a shader's
   // Init may make nodes of its own.
-  void spendOnNodesSince(std::uint64_t first, std::uint64_t end) {
+  void spendOnNodesSince(std::uint64_t first, std::uint64_t end, const VhNode& made) {
+    if (end - first == 1 && made.serial == first) {
+      spend(NodeCost(made));  // most shaders make no node of their own
+      return;
+    }
     for (std::uint64_t serial = first; serial < end; ++serial) {
-      if (const VhNode* made = host_.world().findNode(serial)) {
-        spend(NodeCost(*made));
+      if (const VhNode* node = host_.world().findNode(serial)) {
+        spend(NodeCost(*node));
       }
     }
   }
@@ -104,7 +108,7 @@ class Builder {
       spend(TextCost(node.name));
     }
     apply(made->data, node.parameters);
-    spendOnNodesSince(first, end);
+    spendOnNodesSince(first, end, *made);
     VhNode* pred = nullptr;
     for (std::size_t i = 0; i < node.children.size(); ++i) {
       VhNode* c = shader(node.children[i], Place{&at, "children", i});

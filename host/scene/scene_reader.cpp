@@ -104,10 +104,10 @@ void Expect(bool ok, const Json& j, const At& at, const char* wanted) {
 
 // Rejects keys outside the allowed set: a misspelt key would otherwise drop
 // the user's setting without a word.
-void CheckKeys(const Json& object, const At& at, std::initializer_list<const char*> keys) {
+void CheckKeys(const Json& object, const At& at, std::initializer_list<std::string_view> keys) {
   for (const auto& item : object.items()) {
     bool known = false;
-    for (const char* key : keys) {
+    for (const std::string_view key : keys) {
       known = known || item.key() == key;
     }
     if (!known) {
@@ -531,16 +531,15 @@ class Reader {
       const int order = a.text.compare(b.text);
       return order != 0 ? order < 0 : a.index < b.index;
     });
+    // Each use after the first stands behind an earlier one; the earliest
+    // of them all is a group's second, right behind its first.
     std::size_t second = defined_.size();
     std::size_t first = 0;
-    bool sameAsBefore = false;  // uses[i - 1] repeats uses[i - 2]
     for (std::size_t i = 1; i < uses.size(); ++i) {
-      const bool same = uses[i].text == uses[i - 1].text;
-      if (same && !sameAsBefore && uses[i].index < second) {
+      if (uses[i].index < second && uses[i].text == uses[i - 1].text) {
         second = uses[i].index;
         first = uses[i - 1].index;
       }
-      sameAsBefore = same;
     }
     if (second != defined_.size()) {
       Fail(PathOf(*root_, defined_[second]),

@@ -308,6 +308,14 @@ TEST(SceneJsonTest, BrokenDocumentsAreRefusedWithTheirPath) {
        "materials[0].shaders[2].ref: duplicate reference 'v' (first at "
        "materials[0].shaders[1].ref)"},
       {[](Json& d) {
+         auto& shaders = d["materials"][0]["shaders"];
+         shaders.push_back(Json::parse(R"({"ref": "n", "type": 1011116})"));
+         shaders.push_back(Json::parse(R"({"ref": "v", "type": 1011116})"));
+         shaders.push_back(Json::parse(R"({"ref": "n", "type": 1011116})"));
+       },
+       "materials[0].shaders[2].ref: duplicate reference 'n' (first at "
+       "materials[0].shaders[0].ref)"},
+      {[](Json& d) {
          d["materials"][0]["shaders"].push_back(Json::parse(
              R"({"ref": "l", "type": 1011123, "children": [{"ref": "n", "type": 1011116}]})"));
          d["materials"][0]["parameters"][1]["value"] = "nobody";
