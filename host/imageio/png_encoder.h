@@ -3,8 +3,11 @@
 // strip is filtered and deflated on its own (primed with the 32 KiB of
 // filtered rows before it, as one stream would be) and ends on a byte
 // boundary, and the strips go out in order as IDAT chunks while the later
-// ones are still being deflated. The strips depend only on the image's size,
-// so every thread count writes the same bytes.
+// ones are still being deflated. The threads deflate a piece of a strip at a
+// time and take the begun strips round in turn, so that strips of very
+// different costs end together. The strips depend only on the image's size
+// and each is deflated in order, so every thread count writes the same
+// bytes.
 #pragma once
 
 #include <cstddef>

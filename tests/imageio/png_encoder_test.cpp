@@ -148,5 +148,44 @@ TEST_F(PngEncoderTest, AFailingWriteStopsWithItsReason) {
   }
 }
 
+// Strips that cost many times what their neighbours do (noise beside flat
+// colour), deflated a piece at a time by threads that take them in turns:
+// the same bytes as one thread's, whatever the count.
+TEST_F(PngEncoderTest, StripsOfUnevenCostGiveTheSameBytesOnAnyThreadCount) {
+  const struct {
+    int bits;
+    PngFilter filter;
+  } cases[] = {{8, PngFilter::None}, {16, PngFilter::Sub}, {8, PngFilter::Paeth}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits, filter " << static_cast<int>(c.filter));
+    const int width = 600;
+    const int height = c.bits == 16 ? 700 : 1400;  // about 12 strips
+    ImageBuffer image =
+        ImageBuffer::Unset(c.bits == 16 ? SampleType::UInt16 : SampleType::UInt8, width, height, 3);
+    std::uint32_t noise = 88172645u;
+    for (int y = 0; y < height; ++y) {
+      const bool flat = (y / 150) % 3 != 0;
+      for (int x = 0; x < width; ++x) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        for (int k = 0; k < 3; ++k) {
+          image.set(x, y, k, flat ? 0.25 * k : static_cast<double>(noise % 1000) / 999.0);
+        }
+      }
+    }
+    PngEncoding encoding;
+    encoding.bitsPerChannel = c.bits;
+    encoding.filter = c.filter;
+    const std::vector<std::uint8_t> alone = Encode(image, encoding);
+    for (const int threads : {2, 3, 6, 13, 40}) {
+      SCOPED_TRACE(threads);
+      encoding.threads = threads;
+      ASSERT_EQ(Encode(image, encoding), alone);
+    }
+    ASSERT_TRUE(Converted(decode(alone), image.type()).samples == image.samples);
+  }
+}
+
 }  // namespace
 }  // namespace vh::img
