@@ -491,6 +491,33 @@ TEST_F(OutputInPlace, AFileCutWhileItIsWrittenIsNotTakenAsWhole) {
   EXPECT_EQ(names(), (std::set<std::string>{"other.png", "out.png"}));
 }
 
+// The same for a file replaced by a rename: its temporary, cut before the
+// rename, is not put in the old file's place.
+TEST_F(OutputInPlace, ATemporaryCutWhileItIsWrittenIsNotRenamedIntoPlace) {
+  write("out.png", "old image");
+  const int err =
+      ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const auto run = vapora_test::SpawnHost({"render", "-q", "--size", "64", "-o", path("out.png")},
+                                          {"VAPORA_OUTPUT_FAULT=stop:end"}, -1, err);
+  vapora_test::Ended ended;
+  ASSERT_TRUE(vapora_test::WaitUntilStopped(run, ended)) << ended.exitCode;
+  std::vector<fs::path> temporaries;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    if (entry.path().filename().string().rfind(".vapora-", 0) == 0) {
+      temporaries.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(temporaries.size(), 1u);
+  fs::resize_file(temporaries[0], 100);
+  ::kill(run.pid, SIGCONT);
+  ended = vapora_test::WaitUntilEnded(run);
+  ::close(err);
+  EXPECT_EQ(ended.exitCode, 4);
+  EXPECT_THAT(read("stderr.txt"), HasSubstr("out.png': the file came out shorter than written\n"));
+  EXPECT_EQ(read("out.png"), "old image");
+  EXPECT_EQ(names(), std::set<std::string>{"out.png"});
+}
+
 // No copy of the old bytes can be made in a folder the user may not write,
 // nor of a file the user may write but not read (a redirect needs neither):
 // refused before the render, saying why it would be written in place and

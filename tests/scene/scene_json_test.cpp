@@ -312,6 +312,10 @@ TEST(SceneJsonTest, BrokenDocumentsAreRefusedWithTheirPath) {
          shaders.push_back(Json::parse(R"({"ref": "n", "type": 1011116})"));
          shaders.push_back(Json::parse(R"({"ref": "v", "type": 1011116})"));
          shaders.push_back(Json::parse(R"({"ref": "n", "type": 1011116})"));
+         // Enough references for the sort to move uses of one past each other.
+         for (int i = 0; i < 20; ++i) {
+           shaders.push_back({{"ref", "s" + std::to_string(i)}, {"type", 1011116}});
+         }
        },
        "materials[0].shaders[2].ref: duplicate reference 'n' (first at "
        "materials[0].shaders[0].ref)"},
