@@ -5,7 +5,9 @@
 #include "imageio/png_encoder.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +186,75 @@ TEST_F(PngEncoderTest, StripsOfUnevenCostGiveTheSameBytesOnAnyThreadCount) {
       ASSERT_EQ(Encode(image, encoding), alone);
     }
     ASSERT_TRUE(Converted(decode(alone), image.type()).samples == image.samples);
+  }
+}
+
+// Each strip's IDAT chunk holds what deflate makes of the strip's filtered
+// rows with the 32 KiB before them as its dictionary: as if the strip stood
+// in the middle of one stream. A dictionary of other bytes decodes as long
+// as no match reaches into it, so only this comparison sees it.
+TEST_F(PngEncoderTest, EachStripIsTheDeflateOfItsRowsAfterTheRowsBeforeIt) {
+  for (const PngFilter filter : {PngFilter::Sub, PngFilter::Paeth}) {
+    SCOPED_TRACE(static_cast<int>(filter));
+    PngEncoding encoding;
+    encoding.bitsPerChannel = 16;
+    encoding.filter = filter;
+    encoding.threads = 3;
+    const std::vector<std::uint8_t> png = Encode(Pattern(16, 4), encoding);
+
+    std::vector<std::vector<std::uint8_t>> idat;  // each chunk's data
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+      const std::size_t length = (std::size_t{png[at]} << 24) | (std::size_t{png[at + 1]} << 16) |
+                                 (std::size_t{png[at + 2]} << 8) | png[at + 3];
+      if (std::string(png.begin() + at + 4, png.begin() + at + 8) == "IDAT") {
+        idat.emplace_back(png.begin() + at + 8, png.begin() + at + 8 + length);
+      }
+      at += 12 + length;
+    }
+    ASSERT_GE(idat.size(), 4u);  // three strips or more, then the checksum's chunk
+    idat.front().erase(idat.front().begin(), idat.front().begin() + 2);  // the zlib header
+    ASSERT_EQ(idat.back().size(), 4u);
+    idat.pop_back();
+
+    // The filtered rows, and where each strip's end falls among them.
+    z_stream in{};
+    ASSERT_EQ(inflateInit2(&in, -15), Z_OK);
+    std::vector<std::uint8_t> rows(4u << 20);
+    std::vector<std::size_t> ends;
+    for (std::vector<std::uint8_t>& chunk : idat) {
+      in.next_in = chunk.data();
+      in.avail_in = static_cast<uInt>(chunk.size());
+      in.next_out = rows.data() + in.total_out;
+      in.avail_out = static_cast<uInt>(rows.size() - in.total_out);
+      const int status = inflate(&in, Z_SYNC_FLUSH);
+      ASSERT_TRUE(status == Z_OK || status == Z_STREAM_END);
+      ASSERT_EQ(in.avail_in, 0u);
+      ends.push_back(in.total_out);
+    }
+    inflateEnd(&in);
+
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < idat.size(); ++k) {
+      SCOPED_TRACE(k);
+      z_stream out{};
+      ASSERT_EQ(deflateInit2(&out, encoding.level, Z_DEFLATED, -15, 8, Z_FILTERED), Z_OK);
+      const std::size_t window = std::min<std::size_t>(start, 32768);
+      if (window > 0) {
+        ASSERT_EQ(
+            deflateSetDictionary(&out, rows.data() + start - window, static_cast<uInt>(window)),
+            Z_OK);
+      }
+      std::vector<std::uint8_t> made(deflateBound(&out, ends[k] - start) + 16);
+      out.next_in = rows.data() + start;
+      out.avail_in = static_cast<uInt>(ends[k] - start);
+      out.next_out = made.data();
+      out.avail_out = static_cast<uInt>(made.size());
+      deflate(&out, k + 1 == idat.size() ? Z_FINISH : Z_SYNC_FLUSH);
+      made.resize(out.total_out);
+      deflateEnd(&out);
+      EXPECT_EQ(made, idat[k]);
+      start = ends[k];
+    }
   }
 }
 
