@@ -113,6 +113,25 @@ class OutputInPlace : public vapora_test::HostCommandTest {
     return bytes;
   }
 
+  // Renders out.png (its errors to stderr.txt), stopped just before its
+  // commit while `cut` shortens a file, then lets the command end.
+  vapora_test::Ended renderCutBeforeCommit(const std::function<void()>& cut) {
+    const int err =
+        ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const auto run = vapora_test::SpawnHost({"render", "-q", "--size", "64", "-o", path("out.png")},
+                                            {"VAPORA_OUTPUT_FAULT=stop:end"}, -1, err);
+    vapora_test::Ended ended;
+    if (vapora_test::WaitUntilStopped(run, ended)) {
+      cut();
+      ::kill(run.pid, SIGCONT);
+      ended = vapora_test::WaitUntilEnded(run);
+    } else {
+      ADD_FAILURE() << "the command did not stop before its commit: " << ended.exitCode;
+    }
+    ::close(err);
+    return ended;
+  }
+
   static bool CanSwitchUsers() {
     return ::geteuid() == 0 && vapora_test::RunShell("command -v setpriv >/dev/null").exitCode == 0;
   }
@@ -474,16 +493,8 @@ TEST_F(OutputInPlace, AHandlerThatCannotPutTheOldBytesBackNamesThemInOneEscapedL
 TEST_F(OutputInPlace, AFileCutWhileItIsWrittenIsNotTakenAsWhole) {
   write("out.png", "old image");
   fs::create_hard_link(dir_ / "out.png", dir_ / "other.png");
-  const int err =
-      ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const auto run = vapora_test::SpawnHost({"render", "-q", "--size", "64", "-o", path("out.png")},
-                                          {"VAPORA_OUTPUT_FAULT=stop:end"}, -1, err);
-  vapora_test::Ended ended;
-  ASSERT_TRUE(vapora_test::WaitUntilStopped(run, ended)) << ended.exitCode;
-  fs::resize_file(dir_ / "out.png", 100);
-  ::kill(run.pid, SIGCONT);
-  ended = vapora_test::WaitUntilEnded(run);
-  ::close(err);
+  const vapora_test::Ended ended =
+      renderCutBeforeCommit([this] { fs::resize_file(dir_ / "out.png", 100); });
   EXPECT_EQ(ended.exitCode, 4);
   EXPECT_THAT(read("stderr.txt"), HasSubstr("out.png': the file came out shorter than written\n"));
   EXPECT_EQ(read("out.png"), "old image");
@@ -495,23 +506,16 @@ TEST_F(OutputInPlace, AFileCutWhileItIsWrittenIsNotTakenAsWhole) {
 // rename, is not put in the old file's place.
 TEST_F(OutputInPlace, ATemporaryCutWhileItIsWrittenIsNotRenamedIntoPlace) {
   write("out.png", "old image");
-  const int err =
-      ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const auto run = vapora_test::SpawnHost({"render", "-q", "--size", "64", "-o", path("out.png")},
-                                          {"VAPORA_OUTPUT_FAULT=stop:end"}, -1, err);
-  vapora_test::Ended ended;
-  ASSERT_TRUE(vapora_test::WaitUntilStopped(run, ended)) << ended.exitCode;
-  std::vector<fs::path> temporaries;
-  for (const auto& entry : fs::directory_iterator(dir_)) {
-    if (entry.path().filename().string().rfind(".vapora-", 0) == 0) {
-      temporaries.push_back(entry.path());
+  const vapora_test::Ended ended = renderCutBeforeCommit([this] {
+    std::vector<std::string> temporaries;
+    for (const std::string& name : NamesIn(dir_)) {
+      if (name.rfind(".vapora-", 0) == 0) {
+        temporaries.push_back(name);
+      }
     }
-  }
-  ASSERT_EQ(temporaries.size(), 1u);
-  fs::resize_file(temporaries[0], 100);
-  ::kill(run.pid, SIGCONT);
-  ended = vapora_test::WaitUntilEnded(run);
-  ::close(err);
+    ASSERT_EQ(temporaries.size(), 1u);
+    fs::resize_file(dir_ / temporaries[0], 100);
+  });
   EXPECT_EQ(ended.exitCode, 4);
   EXPECT_THAT(read("stderr.txt"), HasSubstr("out.png': the file came out shorter than written\n"));
   EXPECT_EQ(read("out.png"), "old image");
